@@ -1,0 +1,68 @@
+// Sounds by id on mixer channels with their own volume; stop all.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+using ChannelId = uint64_t; // 0: nothing is playing on it
+
+class Audio {
+  public:
+    virtual ~Audio() = default;
+    // Plays the sound with library id `id` from its start, `repeats` extra times after the
+    // first (a huge count loops for ever), at `volume` 0..1. An id without a sound, or no
+    // audio device, plays nothing and returns 0.
+    virtual ChannelId play(const std::string& id, int64_t repeats, double volume) = 0;
+    virtual void setVolume(ChannelId ch, double volume) = 0; // no effect once it ended
+    virtual bool playing(ChannelId ch) const = 0;
+    virtual void stopAll() = 0;
+};
+
+// Real playback through SDL_mixer, sounds loaded from files by id. Silent (every play returns
+// 0) when no audio device opens.
+std::unique_ptr<Audio> makeMixerAudio(const std::map<std::string, std::string>& soundFiles);
+
+// For headless runs and tests: remembers what was started, on which channel and volume.
+class RecordingAudio : public Audio {
+  public:
+    explicit RecordingAudio(std::map<std::string, double> durationsMs = {});
+    struct Played {
+        std::string id;
+        int64_t repeats;
+        double volume;
+        ChannelId channel;
+    };
+    ChannelId play(const std::string& id, int64_t repeats, double volume) override;
+    void setVolume(ChannelId ch, double volume) override;
+    bool playing(ChannelId ch) const override;
+    void stopAll() override;
+
+    // Channels end on their own after their duration on the clock given here (virtual ms).
+    void setTime(double nowMs) { now_ = nowMs; }
+    std::vector<Played> takeStarted(); // started since the last call, in order
+    const std::vector<Played>& history() const { return history_; }
+    double volume(ChannelId ch) const; // last volume set, -1 when unknown
+    int stopAllCount() const { return stops_; }
+
+  private:
+    struct Live {
+        std::string id;
+        double volume, endsAt;
+    };
+    std::map<std::string, double> durations_;
+    std::map<ChannelId, Live> live_;
+    std::vector<Played> started_, history_;
+    ChannelId next_ = 1;
+    double now_ = 0;
+    int stops_ = 0;
+};
+
+// Durations of the sound files, for the recording backend (0 for unreadable files).
+std::map<std::string, double> soundDurationsMs(const std::map<std::string, std::string>& files);
+
+} // namespace eng

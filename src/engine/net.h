@@ -1,0 +1,36 @@
+// HTTP GET on a libcurl worker thread. Outcomes become events on the event thread: they are
+// delivered only by poll(), which the event loop calls.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace eng {
+
+struct HttpResult {
+    bool ok = false;   // a response with status 200..399 arrived
+    long status = 0;   // 0 when no response arrived
+    std::string body;
+    std::string error; // why it failed: refused, time-out, bad status, ...
+};
+
+class Http {
+  public:
+    virtual ~Http() = default;
+    // Starts a request; `done` runs on the event thread, from poll(), exactly once, unless the
+    // request is cancelled first. A request without an answer ends by its time-out as a
+    // failure.
+    virtual uint64_t get(const std::string& url, std::function<void(const HttpResult&)> done) = 0;
+    virtual void cancel(uint64_t request) = 0;
+    virtual size_t inFlight() const = 0;
+    // Delivers finished outcomes; waits up to `waitMs` real milliseconds for one when none is
+    // ready. Returns how many were delivered.
+    virtual int poll(int waitMs = 0) = 0;
+    // Called from the worker thread when an outcome is ready (to wake an idle event loop).
+    virtual void setWakeup(std::function<void()> wake) = 0;
+};
+
+std::unique_ptr<Http> makeCurlHttp(long timeoutMs);
+
+} // namespace eng
