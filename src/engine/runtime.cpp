@@ -1,6 +1,7 @@
 #include "runtime.h"
 
 #include <chrono>
+#include <cmath>
 #include <stdexcept>
 
 namespace eng {
@@ -70,6 +71,10 @@ void Runtime::frame() {
     if (afterFrame) afterFrame();
 }
 
+void Runtime::backKey() {
+    if (!stage_->dispatchStage("key", KeyBack)) platform_->requestExit(0);
+}
+
 bool Runtime::busy() const {
     return clock_.hasFrameWork() || (http_ && http_->inFlight() > 0) || anyPlaying(*stage_);
 }
@@ -93,6 +98,18 @@ void Runtime::paceTo(double t) {
 void Runtime::advance(double ms) {
     double end = clock_.now() + std::max(ms, 0.0);
     while (true) {
+        if (!busy()) {
+            // Nothing moves: frames until the next timer (or the end) would change nothing, so
+            // one frame shows what input changed and the rest are skipped.
+            double target = std::min(end, clock_.nextTimerDue());
+            double skip = std::floor((target - nextFrameAt_) / kFrameMs);
+            if (skip >= 1) {
+                clock_.runTimersUntil(nextFrameAt_);
+                frame();
+                nextFrameAt_ += skip * kFrameMs;
+                continue;
+            }
+        }
         double t = std::min(end, nextFrameAt_);
         paceTo(t);
         clock_.runTimersUntil(t);

@@ -44,6 +44,9 @@ class Runtime {
     // network outcomes are delivered between them. While a request is in flight, time moves
     // no faster than real time.
     void advance(double ms);
+    // The back key: a handler may consume it; otherwise the system's default handling leaves
+    // the application.
+    void backKey();
     // Something moves: a playing clip, a tween, a step or a request in flight.
     bool busy() const;
     uint64_t framesTicked() const { return frames_; }

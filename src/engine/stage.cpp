@@ -98,7 +98,7 @@ void Stage::pointerUp(Point p) {
 void Stage::touchBegin(Point p) { bubble("touchBegin", hitTest(p), p); }
 void Stage::touchEnd(Point p) { bubble("touchEnd", hitTest(p), p); }
 
-void Stage::dispatchStage(const std::string& type, int key) {
+bool Stage::dispatchStage(const std::string& type, int key) {
     auto self = weak_from_this().lock();
     Event e;
     e.type = type;
@@ -106,6 +106,7 @@ void Stage::dispatchStage(const std::string& type, int key) {
     e.key = key;
     e.stage = pointer_;
     dispatch(e);
+    return e.consumed;
 }
 
 void Stage::startDrag(DisplayObject* obj, std::optional<Rect> bounds) {

@@ -33,7 +33,8 @@ class Stage : public Container {
     Point pointer() const { return pointer_; }
 
     // Dispatches a stage-level event (keys, activate, deactivate) to the stage's handlers.
-    void dispatchStage(const std::string& type, int key = 0);
+    // Returns true when a handler consumed it (a consumed back key is not left to the system).
+    bool dispatchStage(const std::string& type, int key = 0);
 
     void startDrag(DisplayObject* obj, std::optional<Rect> bounds = std::nullopt);
     void stopDrag();
@@ -53,6 +54,9 @@ class Stage : public Container {
     std::optional<Rect> dragBounds_;
     bool pointerVisible_ = true;
 };
+
+// Keys that reach the game.
+enum Key { KeyBack = 1, KeyMenu = 2, KeySearch = 3 };
 
 // Handlers see this event type when: "press", "release", "move", "tap", "touchBegin",
 // "touchEnd" (pointer, bubbling); "resize", "key", "activate", "deactivate" (stage only).

@@ -1,0 +1,33 @@
+#include "game.h"
+
+#include "engine/platform_impl.h"
+#include "settings.h"
+#include "shell/Root.h"
+#include "shell/Shell.h"
+#include "shell/SoundPanel.h"
+
+#include <filesystem>
+
+void registerGameClasses() {
+    eng::registerClass<Root>("Main");
+    eng::registerClass<Shell>("Symbol30_3");
+    eng::registerClass<SoundPanel>("dgr15dcopy_11");
+}
+
+std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {
+    registerGameClasses();
+    auto sounds = lib->sounds();
+    auto rt = std::make_unique<eng::Runtime>(std::move(lib), opts.width, opts.height);
+    rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
+    if (opts.headless) {
+        rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(sounds)));
+        rt->setPlatform(eng::makeHeadlessPlatform(rt->stage()));
+    } else {
+        rt->setAudio(eng::makeMixerAudio(sounds));
+        rt->setPlatform(eng::makeDesktopPlatform(rt->stage()));
+    }
+    std::string prefs;
+    if (!opts.prefsDir.empty()) prefs = (std::filesystem::path(opts.prefsDir) / "rating.txt").string();
+    rt->setRating(eng::makeRatingPrompt(rt->stage(), rt->platform(), prefs, settings().ratingUrl));
+    return rt;
+}

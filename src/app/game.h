@@ -1,0 +1,24 @@
+// Putting the game together: its classes, its runtime with real or recording backends, and
+// the headless state line.
+#pragma once
+
+#include "engine/runtime.h"
+
+#include <memory>
+#include <string>
+
+// Gives the authored classes of the library their behaviour.
+void registerGameClasses();
+
+struct GameOptions {
+    bool headless = true;
+    int width = 1280, height = 768;
+    std::string prefsDir; // where the rating prompt keeps its counts; empty: in memory only
+};
+
+// A runtime with the game's backends: headless runs record sound and URLs; a window plays
+// through the mixer and hands URLs to the browser. Call start() on it to run the root.
+std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts);
+
+// One line of JSON describing the game now (the headless `state` command).
+std::string stateJson(eng::Runtime& rt);

@@ -1,0 +1,74 @@
+// The headless `state` line: screen, view, bar, clock, the root's and the shell's flags, the
+// overlays, the sounds started since the last line, the music, opened URLs and the store.
+#include "game.h"
+
+#include "shell/Root.h"
+#include "shell/Shell.h"
+#include "state/MyVar.h"
+
+#include <nlohmann/json.hpp>
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+bool shown(eng::DisplayObject* o) { return o && o->visibleOnStage(); }
+
+eng::Container* containerOf(eng::DisplayObject* o) { return o ? o->asContainer() : nullptr; }
+
+} // namespace
+
+std::string stateJson(eng::Runtime& rt) {
+    auto* root = dynamic_cast<Root*>(rt.root());
+    Shell* shell = root ? dynamic_cast<Shell*>(root->getChildByName("gameAll")) : nullptr;
+    auto* games = shell ? dynamic_cast<eng::Clip*>(shell->getChildByName("games")) : nullptr;
+    json s;
+    s["screen"] = shell ? json(shell->currentLabel()) : json(nullptr);
+    s["view"] = games && !games->currentLabel().empty() ? json(games->currentLabel()) : json(nullptr);
+
+    json bar = json::array();
+    if (auto* speed = containerOf(games ? games->getChildByName("speedControl") : nullptr))
+        for (auto& item : speed->children())
+            if (item->visible() && !item->name.empty() && item->asContainer()) bar.push_back(item->name);
+    s["bar"] = bar;
+    auto* times = games ? dynamic_cast<eng::Text*>(games->getChildByName("times")) : nullptr;
+    s["clock"] = times ? json(times->text()) : json(nullptr);
+
+    if (root)
+        s["root"] = {{"netStatus", root->netStatus},
+                     {"wthrw", root->wthrw},
+                     {"sw_view", root->sw_view},
+                     {"sndVar", root->sndVar}};
+    if (shell)
+        s["shell"] = {{"Pause", shell->Pause},
+                      {"gameDisable", shell->gameDisable},
+                      {"backButOpt", shell->backButOpt},
+                      {"walkLoaded", shell->walkLoaded},
+                      {"soundVolume", shell->soundVolume},
+                      {"svol", shell->svol}};
+    s["overlays"] = {
+        {"exitDialog", shown(shell ? shell->getChildByName("exitBg") : nullptr)},
+        {"volume", shown(shell ? shell->getChildByName("soundMc") : nullptr)},
+        {"help", shown(games ? games->getChildByName("HelpMc") : nullptr)},
+        {"walkthrough", shown(games ? games->getChildByName("wthrough1") : nullptr)},
+        {"webView", rt.platform().webViewShown()},
+        {"rating", rt.rating().shown()},
+    };
+
+    json sounds = json::array();
+    if (auto* rec = dynamic_cast<eng::RecordingAudio*>(&rt.audio())) {
+        rec->setTime(rt.clock().now());
+        for (auto& p : rec->takeStarted()) sounds.push_back(p.id);
+    }
+    s["sounds"] = sounds;
+    s["music"] = shell && rt.audio().playing(shell->sc);
+    s["opened"] = rt.platform().takeOpened();
+
+    json store = json::object();
+    for (auto& f : MyVar::flags()) store[f.name] = *f.value;
+    store["cframe"] = MyVar::cframe ? json(*MyVar::cframe) : json(nullptr);
+    store["IsClick"] = MyVar::IsClick;
+    store["gcount"] = MyVar::gcount;
+    s["store"] = store;
+    return s.dump();
+}

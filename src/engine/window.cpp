@@ -1,0 +1,148 @@
+#include "window.h"
+
+#include "render.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cmath>
+
+namespace eng {
+
+namespace {
+SDL_Window* g_window = nullptr;
+SDL_Renderer* g_sdl = nullptr;
+SDL_Texture* g_texture = nullptr;
+Uint32 g_wakeEvent = 0;
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void makeTexture(int w, int h) {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    g_texture = SDL_CreateTexture(g_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+}
+} // namespace
+
+bool openWindow(const WindowOptions& opts, std::string* error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                opts.width, opts.height, flags);
+    if (!g_window) {
+        *error = SDL_GetError();
+        return false;
+    }
+    g_sdl = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!g_sdl) g_sdl = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!g_sdl) {
+        *error = SDL_GetError();
+        return false;
+    }
+    g_wakeEvent = SDL_RegisterEvents(1);
+    return true;
+}
+
+void closeWindow() {
+    if (g_texture) SDL_DestroyTexture(g_texture);
+    if (g_sdl) SDL_DestroyRenderer(g_sdl);
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_texture = nullptr;
+    g_sdl = nullptr;
+    g_window = nullptr;
+}
+
+int runWindow(Runtime& rt, const WindowOptions&) {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(g_sdl, &w, &h);
+    rt.stage().resize(w, h);
+    Renderer renderer(w, h);
+    makeTexture(w, h);
+    rt.http().setWakeup([] {
+        SDL_Event e{};
+        e.type = g_wakeEvent;
+        SDL_PushEvent(&e);
+    });
+    SDL_DisableScreenSaver();
+
+    auto toStage = [&](int x, int y) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(g_window, &ww, &wh);
+        return Point{double(x) * w / ww, double(y) * h / wh};
+    };
+    auto present = [&] {
+        if (!renderer.drawIfChanged(rt.stage())) return;
+        SDL_UpdateTexture(g_texture, nullptr, renderer.pixels(), renderer.stride());
+        SDL_RenderClear(g_sdl);
+        SDL_RenderCopy(g_sdl, g_texture, nullptr, nullptr);
+        SDL_RenderPresent(g_sdl);
+    };
+    bool active = true;
+    double last = nowMs();
+    int code = 0;
+    present();
+    while (!rt.platform().exitRequested(&code)) {
+        // Sleep until there is something to do: an event, the next frame while something
+        // moves, or the next timer.
+        int timeout = -1;
+        if (rt.busy()) timeout = static_cast<int>(kFrameMs);
+        else if (rt.clock().hasTimers())
+            timeout = std::max(0, static_cast<int>(std::ceil(rt.clock().nextTimerDue() - rt.clock().now())));
+        SDL_Event e;
+        bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+        while (got) {
+            switch (e.type) {
+            case SDL_QUIT: rt.platform().requestExit(0); break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) rt.stage().pointerDown(toStage(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) rt.stage().pointerUp(toStage(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION: rt.stage().pointerMove(toStage(e.motion.x, e.motion.y)); break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) rt.backKey();
+                else if (e.key.keysym.sym == SDLK_MENU) rt.stage().dispatchStage("key", KeyMenu);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (active) rt.stage().dispatchStage("deactivate");
+                    active = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (!active) rt.stage().dispatchStage("activate");
+                    active = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    SDL_GetRendererOutputSize(g_sdl, &w, &h);
+                    renderer.resize(w, h);
+                    makeTexture(w, h);
+                    rt.stage().resize(w, h);
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED: markDisplayChanged(); break;
+                }
+                break;
+            default: break;
+            }
+            got = SDL_PollEvent(&e);
+        }
+        SDL_ShowCursor(rt.stage().pointerVisible() ? SDL_ENABLE : SDL_DISABLE);
+        double now = nowMs();
+        rt.advance(now - last);
+        last = now;
+        present();
+    }
+    rt.http().setWakeup({});
+    return code;
+}
+
+} // namespace eng
