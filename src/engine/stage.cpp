@@ -73,7 +73,7 @@ void Stage::pointerDown(Point p) {
     DisplayObject* target = hitTest(p);
     bubble("touchBegin", target, p);
     target = hitTest(p);
-    pressed_ = target ? target->weak_from_this() : std::weak_ptr<DisplayObject>{};
+    pressed_ = target ? target->weak_from_this() : weak_from_this();
     bubble("press", target, p);
 }
 
@@ -92,7 +92,8 @@ void Stage::pointerUp(Point p) {
     auto pressed = pressed_.lock();
     pressed_.reset();
     bubble("release", target, p);
-    if (pressed && target == pressed.get() && pressed->onStage()) bubble("tap", target, p);
+    DisplayObject* releasedOn = target ? target : this;
+    if (pressed && releasedOn == pressed.get() && pressed->onStage()) bubble("tap", target, p);
 }
 
 void Stage::touchBegin(Point p) { bubble("touchBegin", hitTest(p), p); }
