@@ -42,8 +42,10 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
-        if (a == "--headless") headless = true;
-        else if (a == "--fullscreen") fullscreen = true;
+        if (a == "--headless")
+            headless = true;
+        else if (a == "--fullscreen")
+            fullscreen = true;
         else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;

@@ -27,7 +27,8 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
         rt->setPlatform(eng::makeDesktopPlatform(rt->stage()));
     }
     std::string prefs;
-    if (!opts.prefsDir.empty()) prefs = (std::filesystem::path(opts.prefsDir) / "rating.txt").string();
+    if (!opts.prefsDir.empty())
+        prefs = (std::filesystem::path(opts.prefsDir) / "rating.txt").string();
     rt->setRating(eng::makeRatingPrompt(rt->stage(), rt->platform(), prefs, settings().ratingUrl));
     return rt;
 }

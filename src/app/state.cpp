@@ -12,9 +12,13 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-bool shown(eng::DisplayObject* o) { return o && o->visibleOnStage(); }
+bool shown(eng::DisplayObject* o) {
+    return o && o->visibleOnStage();
+}
 
-eng::Container* containerOf(eng::DisplayObject* o) { return o ? o->asContainer() : nullptr; }
+eng::Container* containerOf(eng::DisplayObject* o) {
+    return o ? o->asContainer() : nullptr;
+}
 
 } // namespace
 
@@ -24,12 +28,14 @@ std::string stateJson(eng::Runtime& rt) {
     auto* games = shell ? dynamic_cast<eng::Clip*>(shell->getChildByName("games")) : nullptr;
     json s;
     s["screen"] = shell ? json(shell->currentLabel()) : json(nullptr);
-    s["view"] = games && !games->currentLabel().empty() ? json(games->currentLabel()) : json(nullptr);
+    s["view"] =
+        games && !games->currentLabel().empty() ? json(games->currentLabel()) : json(nullptr);
 
     json bar = json::array();
     if (auto* speed = containerOf(games ? games->getChildByName("speedControl") : nullptr))
         for (auto& item : speed->children())
-            if (item->visible() && !item->name.empty() && item->asContainer()) bar.push_back(item->name);
+            if (item->visible() && !item->name.empty() && item->asContainer())
+                bar.push_back(item->name);
     s["bar"] = bar;
     auto* times = games ? dynamic_cast<eng::Text*>(games->getChildByName("times")) : nullptr;
     s["clock"] = times ? json(times->text()) : json(nullptr);
@@ -58,14 +64,16 @@ std::string stateJson(eng::Runtime& rt) {
     json sounds = json::array();
     if (auto* rec = dynamic_cast<eng::RecordingAudio*>(&rt.audio())) {
         rec->setTime(rt.clock().now());
-        for (auto& p : rec->takeStarted()) sounds.push_back(p.id);
+        for (auto& p : rec->takeStarted())
+            sounds.push_back(p.id);
     }
     s["sounds"] = sounds;
     s["music"] = shell && rt.audio().playing(shell->sc);
     s["opened"] = rt.platform().takeOpened();
 
     json store = json::object();
-    for (auto& f : MyVar::flags()) store[f.name] = *f.value;
+    for (auto& f : MyVar::flags())
+        store[f.name] = *f.value;
     store["cframe"] = MyVar::cframe ? json(*MyVar::cframe) : json(nullptr);
     store["IsClick"] = MyVar::IsClick;
     store["gcount"] = MyVar::gcount;

@@ -18,7 +18,8 @@ Placement Span::at(int frame) const {
     const Placement* before = &keys.front();
     const Placement* after = nullptr;
     for (auto& k : keys) {
-        if (k.frame <= frame) before = &k;
+        if (k.frame <= frame)
+            before = &k;
         else {
             after = &k;
             break;
@@ -65,7 +66,8 @@ double num(const Ctx& c, const json& o, const char* key, double dflt) {
     return o[key].get<double>();
 }
 
-std::vector<double> numbers(const Ctx& c, const json& v, const char* key, size_t minN, size_t maxN) {
+std::vector<double> numbers(const Ctx& c, const json& v, const char* key, size_t minN,
+                            size_t maxN) {
     if (!v.is_array() || v.size() < minN || v.size() > maxN)
         c.fail(std::string("\"") + key + "\" must be an array of " + std::to_string(minN) +
                (minN == maxN ? "" : " to " + std::to_string(maxN)) + " numbers");
@@ -160,10 +162,14 @@ void parseText(const Ctx& c, const json& v, SymbolDef& def) {
     def.textStyle.width = num(c, v, "width", 0);
     def.textStyle.lineHeight = num(c, v, "lineHeight", 1.2);
     std::string align = v.value("align", "left");
-    if (align == "left") def.textStyle.align = TextStyle::Left;
-    else if (align == "center") def.textStyle.align = TextStyle::Center;
-    else if (align == "right") def.textStyle.align = TextStyle::Right;
-    else c.fail("\"align\" must be left, center or right");
+    if (align == "left")
+        def.textStyle.align = TextStyle::Left;
+    else if (align == "center")
+        def.textStyle.align = TextStyle::Center;
+    else if (align == "right")
+        def.textStyle.align = TextStyle::Right;
+    else
+        c.fail("\"align\" must be left, center or right");
 }
 
 Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
@@ -201,7 +207,8 @@ void Library::addDocument(const std::string& text, const std::string& file) {
         for (auto& [id, path] : doc["sounds"].items()) {
             if (!path.is_string()) c.fail("sound \"" + id + "\" must name a file");
             std::string p = path.get<std::string>();
-            sounds_[id] = dir_.empty() || fs::path(p).is_absolute() ? p : (fs::path(dir_) / p).string();
+            sounds_[id] =
+                dir_.empty() || fs::path(p).is_absolute() ? p : (fs::path(dir_) / p).string();
         }
     }
     if (!doc.contains("symbols")) return;
@@ -307,9 +314,8 @@ void Library::validate() const {
         for (auto& layer : def.layers)
             for (auto& span : layer.spans)
                 if (!symbols_.count(span.symbol))
-                    throw LibraryError(definedIn_.at(name) + ": symbol " + name +
-                                       " places \"" + span.symbol +
-                                       "\", which no file of the library defines");
+                    throw LibraryError(definedIn_.at(name) + ": symbol " + name + " places \"" +
+                                       span.symbol + "\", which no file of the library defines");
 }
 
 std::shared_ptr<Library> Library::load(const std::string& dir) {

@@ -8,7 +8,9 @@ namespace eng {
 
 Clip::~Clip() = default;
 
-int Clip::totalFrames() const { return def_ ? def_->frames : 1; }
+int Clip::totalFrames() const {
+    return def_ ? def_->frames : 1;
+}
 
 int Clip::frameOfLabel(const std::string& label) const {
     if (!def_) return 0;
@@ -25,7 +27,9 @@ std::string Clip::currentLabel() const {
     return best;
 }
 
-int Clip::clampFrame(int f) const { return std::clamp(f, 1, totalFrames()); }
+int Clip::clampFrame(int f) const {
+    return std::clamp(f, 1, totalFrames());
+}
 
 void Clip::gotoAndStop(int frame) {
     playing_ = false;
@@ -45,8 +49,12 @@ void Clip::gotoAndPlay(const std::string& label) {
     if (int f = frameOfLabel(label)) gotoAndPlay(f);
 }
 
-void Clip::nextFrame() { gotoAndStop(std::min(current_ + 1, totalFrames())); }
-void Clip::prevFrame() { gotoAndStop(std::max(current_ - 1, 1)); }
+void Clip::nextFrame() {
+    gotoAndStop(std::min(current_ + 1, totalFrames()));
+}
+void Clip::prevFrame() {
+    gotoAndStop(std::max(current_ - 1, 1));
+}
 
 void Clip::advance() {
     if (!playing_ || totalFrames() <= 1 || pendingScript_) return;
@@ -96,7 +104,8 @@ void Clip::runPendingScripts() {
     auto keepAlive = weak_from_this().lock();
     runScripts(current_);
     std::vector<ObjPtr> kids;
-    for (auto& s : slots_) kids.push_back(s.obj);
+    for (auto& s : slots_)
+        kids.push_back(s.obj);
     for (auto& k : kids)
         if (k->parent() == this)
             if (auto* c = dynamic_cast<Clip*>(k.get())) c->runPendingScripts();
@@ -117,8 +126,8 @@ void Clip::enterFrame(int frame) {
                 if (frame < span.from || frame > span.to) continue;
                 auto old = std::find_if(slots_.begin(), slots_.end(),
                                         [&](const Slot& s) { return s.span == &span; });
-                bool keep = old != slots_.end() && old->obj->parent() == this && prev >= span.from &&
-                            prev <= span.to;
+                bool keep = old != slots_.end() && old->obj->parent() == this &&
+                            prev >= span.from && prev <= span.to;
                 if (keep) {
                     if (span.keys.size() > 1) {
                         Placement p = span.at(frame);
@@ -140,8 +149,8 @@ void Clip::enterFrame(int frame) {
             }
     }
     for (auto& s : slots_) {
-        bool kept = std::any_of(next.begin(), next.end(),
-                                [&](const Slot& n) { return n.obj == s.obj; });
+        bool kept =
+            std::any_of(next.begin(), next.end(), [&](const Slot& n) { return n.obj == s.obj; });
         if (!kept && s.obj->parent() == this) {
             removeChild(s.obj.get());
             changed = true;
@@ -160,7 +169,8 @@ void Clip::enterFrame(int frame) {
         for (auto& s : slots_)
             if (s.obj->parent() != this) addChild(s.obj);
         std::vector<ObjPtr> order;
-        for (auto& s : slots_) order.push_back(s.obj);
+        for (auto& s : slots_)
+            order.push_back(s.obj);
         order.insert(order.end(), others.begin(), others.end());
         children_ = std::move(order);
         entering_ = false;

@@ -11,8 +11,12 @@ namespace {
 uint64_t g_changes = 1;
 }
 
-uint64_t displayChanges() { return g_changes; }
-void markDisplayChanged() { ++g_changes; }
+uint64_t displayChanges() {
+    return g_changes;
+}
+void markDisplayChanged() {
+    ++g_changes;
+}
 
 void DisplayObject::setVisible(bool v) {
     if (visible_ != v) {
@@ -31,8 +35,12 @@ void DisplayObject::setColorTransform(const ColorTransform& c) {
     markDisplayChanged();
 }
 
-double DisplayObject::width() const { return matrix().apply(localBounds()).w; }
-double DisplayObject::height() const { return matrix().apply(localBounds()).h; }
+double DisplayObject::width() const {
+    return matrix().apply(localBounds()).w;
+}
+double DisplayObject::height() const {
+    return matrix().apply(localBounds()).h;
+}
 
 void DisplayObject::setWidth(double w) {
     Rect b = localBounds();
@@ -48,11 +56,14 @@ void DisplayObject::setHeight(double h) {
 
 Matrix DisplayObject::concatenatedMatrix() const {
     Matrix m = matrix();
-    for (const Container* p = parent_; p; p = p->parent_) m = m.then(p->matrix());
+    for (const Container* p = parent_; p; p = p->parent_)
+        m = m.then(p->matrix());
     return m;
 }
 
-Rect DisplayObject::localBounds() const { return contentBounds(); }
+Rect DisplayObject::localBounds() const {
+    return contentBounds();
+}
 
 Rect DisplayObject::getBounds(const DisplayObject* space) const {
     Matrix toStage = concatenatedMatrix();
@@ -65,7 +76,8 @@ static Rect visibleBounds(const DisplayObject& o, const Matrix& m) {
     Matrix mine = o.matrix().then(m);
     if (const Container* c = o.asContainer()) {
         Rect r = Rect::null();
-        for (auto& ch : c->children()) r.unite(visibleBounds(*ch, mine));
+        for (auto& ch : c->children())
+            r.unite(visibleBounds(*ch, mine));
         return r;
     }
     return mine.apply(o.contentBounds());
@@ -78,7 +90,8 @@ Rect DisplayObject::visibleStageBounds() const {
 
 Stage* DisplayObject::stage() const {
     const DisplayObject* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return dynamic_cast<Stage*>(const_cast<DisplayObject*>(o));
 }
 
@@ -118,8 +131,8 @@ void DisplayObject::dispatch(Event& e) {
         if (w.type == e.type) snapshot.push_back(w);
     auto keepAlive = weak_from_this().lock();
     for (auto& w : snapshot) {
-        bool still = std::any_of(wires_.begin(), wires_.end(),
-                                 [&](const Wire& x) { return x.fn == w.fn; });
+        bool still =
+            std::any_of(wires_.begin(), wires_.end(), [&](const Wire& x) { return x.fn == w.fn; });
         if (!still) continue;
         e.currentTarget = this;
         (*w.fn)(e);
@@ -128,7 +141,9 @@ void DisplayObject::dispatch(Event& e) {
 
 // ---- Container
 
-void Container::addChild(ObjPtr child) { addChildAt(std::move(child), children_.size()); }
+void Container::addChild(ObjPtr child) {
+    addChildAt(std::move(child), children_.size());
+}
 
 void Container::addChildAt(ObjPtr child, size_t index) {
     if (!child) return;
@@ -175,7 +190,8 @@ DisplayObject* Container::getChildByName(const std::string& n) const {
 
 Rect Container::contentBounds() const {
     Rect r = Rect::null();
-    for (auto& c : children_) r.unite(c->matrix().apply(c->localBounds()));
+    for (auto& c : children_)
+        r.unite(c->matrix().apply(c->localBounds()));
     return r;
 }
 
@@ -185,7 +201,8 @@ Rect pathBounds(const Path& p) {
     Rect r = Rect::null();
     for (auto& c : p.cmds) {
         int n = c.op == PathCmd::Cubic ? 3 : (c.op == PathCmd::Close ? 0 : 1);
-        for (int i = 0; i < n; ++i) r.include(c.p[i]);
+        for (int i = 0; i < n; ++i)
+            r.include(c.p[i]);
     }
     if (!r.isNull && p.stroke.kind != Paint::None) {
         double h = p.strokeWidth / 2;
@@ -223,7 +240,8 @@ void Shape::lineTo(double x, double y) {
 
 Rect Shape::contentBounds() const {
     Rect r = Rect::null();
-    for (auto& p : paths) r.unite(pathBounds(p));
+    for (auto& p : paths)
+        r.unite(pathBounds(p));
     return r;
 }
 
@@ -237,12 +255,18 @@ void tracePath(cairo_t* cr, const Path& p) {
     cairo_new_path(cr);
     for (auto& c : p.cmds) {
         switch (c.op) {
-        case PathCmd::Move: cairo_move_to(cr, c.p[0].x, c.p[0].y); break;
-        case PathCmd::Line: cairo_line_to(cr, c.p[0].x, c.p[0].y); break;
+        case PathCmd::Move:
+            cairo_move_to(cr, c.p[0].x, c.p[0].y);
+            break;
+        case PathCmd::Line:
+            cairo_line_to(cr, c.p[0].x, c.p[0].y);
+            break;
         case PathCmd::Cubic:
             cairo_curve_to(cr, c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y);
             break;
-        case PathCmd::Close: cairo_close_path(cr); break;
+        case PathCmd::Close:
+            cairo_close_path(cr);
+            break;
         }
     }
 }

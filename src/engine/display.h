@@ -21,8 +21,8 @@ struct Event {
     std::string type;
     DisplayObject* target = nullptr;
     DisplayObject* currentTarget = nullptr;
-    Point stage;     // pointer position in stage pixels
-    int key = 0;     // key events
+    Point stage; // pointer position in stage pixels
+    int key = 0; // key events
     bool consumed = false;
 };
 using Handler = std::function<void(Event&)>;
@@ -72,8 +72,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     void setHeight(double h);
 
     Matrix matrix() const { return Matrix::compose(x_, y_, sx_, sy_, rot_); }
-    Matrix concatenatedMatrix() const; // own space to stage space
-    Rect localBounds() const;          // own space, drawn content only
+    Matrix concatenatedMatrix() const;                // own space to stage space
+    Rect localBounds() const;                         // own space, drawn content only
     Rect getBounds(const DisplayObject* space) const; // nullptr: stage space
     Rect visibleStageBounds() const; // stage space, counting only visible descendants
     Point localToGlobal(Point p) const { return concatenatedMatrix().apply(p); }
@@ -99,9 +99,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     virtual Rect contentBounds() const { return Rect::null(); }
     virtual bool hitContent(Point) const { return false; }
     virtual Container* asContainer() { return nullptr; }
-    const Container* asContainer() const {
-        return const_cast<DisplayObject*>(this)->asContainer();
-    }
+    const Container* asContainer() const { return const_cast<DisplayObject*>(this)->asContainer(); }
 
   protected:
     void set(double& field, double v) {

@@ -16,7 +16,9 @@ struct Rect {
 
     double right() const { return x + w; }
     double bottom() const { return y + h; }
-    bool contains(Point p) const { return !isNull && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+    bool contains(Point p) const {
+        return !isNull && p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h;
+    }
     bool intersects(const Rect& o) const {
         return !isNull && !o.isNull && x <= o.right() && o.x <= right() && y <= o.bottom() &&
                o.y <= bottom();
@@ -53,8 +55,8 @@ struct Matrix {
     Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // this then other: (other * this)(p) == other.apply(this->apply(p))
     Matrix then(const Matrix& o) const {
-        return {a * o.a + b * o.c,         a * o.b + b * o.d,         c * o.a + d * o.c,
-                c * o.b + d * o.d,         tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+        return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+                c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
     }
     Matrix inverted() const {
         double det = a * d - b * c;

@@ -9,8 +9,8 @@
 namespace eng {
 
 struct HttpResult {
-    bool ok = false;   // a response with status 200..399 arrived
-    long status = 0;   // 0 when no response arrived
+    bool ok = false; // a response with status 200..399 arrived
+    long status = 0; // 0 when no response arrived
     std::string body;
     std::string error; // why it failed: refused, time-out, bad status, ...
 };

@@ -47,8 +47,8 @@ class RatingPrompt {
     // least that many times and installed that many days; after "later", wait that many more.
     virtual void create(const std::string& appId, const RatingTexts& texts, int usesUntilPrompt,
                         int daysUntilPrompt, int usesUntilRemind) = 0;
-    virtual void launchOccasion() = 0;    // may show the prompt now
-    virtual void openRatingPage() = 0;    // the store's rating page, at once
+    virtual void launchOccasion() = 0; // may show the prompt now
+    virtual void openRatingPage() = 0; // the store's rating page, at once
     virtual void setAutoPrompt(bool on) = 0;
     virtual bool shown() const = 0;
     // Outcome events.

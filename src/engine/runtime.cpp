@@ -17,7 +17,8 @@ double realMs() {
 void collectClips(DisplayObject& o, std::vector<std::weak_ptr<DisplayObject>>& out) {
     if (Container* c = o.asContainer()) {
         if (dynamic_cast<Clip*>(c)) out.push_back(c->weak_from_this());
-        for (auto& ch : c->children()) collectClips(*ch, out);
+        for (auto& ch : c->children())
+            collectClips(*ch, out);
     }
 }
 
@@ -35,7 +36,9 @@ Runtime& rt() {
     if (!g_runtime) throw std::logic_error("no runtime is running");
     return *g_runtime;
 }
-bool hasRuntime() { return g_runtime != nullptr; }
+bool hasRuntime() {
+    return g_runtime != nullptr;
+}
 
 Runtime::Runtime(std::shared_ptr<Library> lib, int width, int height)
     : lib_(std::move(lib)), stage_(std::make_shared<Stage>(width, height)) {

@@ -15,7 +15,8 @@ std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
     std::string cur;
     std::istringstream in(s);
-    while (std::getline(in, cur, sep)) out.push_back(cur);
+    while (std::getline(in, cur, sep))
+        out.push_back(cur);
     return out;
 }
 
@@ -87,7 +88,8 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> args;
-        for (std::string w; words >> w;) args.push_back(w);
+        for (std::string w; words >> w;)
+            args.push_back(w);
         if (args.empty()) continue;
         std::string cmd = args[0];
         args.erase(args.begin());
@@ -119,7 +121,8 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
                 }
             }
             if (pts.size() != want) {
-                problem = cmd + " takes " + std::to_string(want) + (want == 1 ? " point" : " points");
+                problem =
+                    cmd + " takes " + std::to_string(want) + (want == 1 ? " point" : " points");
                 return false;
             }
             return true;

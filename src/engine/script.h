@@ -13,7 +13,7 @@
 namespace eng {
 
 struct ScriptHooks {
-    std::function<std::string()> state;                       // one line of JSON
+    std::function<std::string()> state; // one line of JSON
     std::function<bool(const std::string& png, std::string* error)> shot;
 };
 

@@ -43,7 +43,8 @@ DisplayObject* Stage::hitTest(Point p) {
         DisplayObject* target = hit;
         for (DisplayObject* a = hit; a && a != this; a = a->parent())
             if (auto* c = a->asContainer(); c && !c->mouseChildren) target = a;
-        while (target && target != this && !target->mouseEnabled) target = target->parent();
+        while (target && target != this && !target->mouseEnabled)
+            target = target->parent();
         return target == this ? nullptr : target;
     }
     return nullptr;
@@ -96,8 +97,12 @@ void Stage::pointerUp(Point p) {
     if (pressed && releasedOn == pressed.get() && pressed->onStage()) bubble("tap", target, p);
 }
 
-void Stage::touchBegin(Point p) { bubble("touchBegin", hitTest(p), p); }
-void Stage::touchEnd(Point p) { bubble("touchEnd", hitTest(p), p); }
+void Stage::touchBegin(Point p) {
+    bubble("touchBegin", hitTest(p), p);
+}
+void Stage::touchEnd(Point p) {
+    bubble("touchEnd", hitTest(p), p);
+}
 
 bool Stage::dispatchStage(const std::string& type, int key) {
     auto self = weak_from_this().lock();
@@ -118,7 +123,9 @@ void Stage::startDrag(DisplayObject* obj, std::optional<Rect> bounds) {
     dragBounds_ = bounds;
 }
 
-void Stage::stopDrag() { drag_.reset(); }
+void Stage::stopDrag() {
+    drag_.reset();
+}
 
 void Stage::updateDrag() {
     auto obj = drag_.lock();

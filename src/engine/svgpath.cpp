@@ -17,16 +17,16 @@ struct Reader {
     }
     bool atNumber() {
         skip();
-        return i < s.size() &&
-               (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' || s[i] == '+' ||
-                s[i] == '.');
+        return i < s.size() && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '-' ||
+                                s[i] == '+' || s[i] == '.');
     }
     double number() {
         skip();
         const char* start = s.c_str() + i;
         char* end = nullptr;
         double v = std::strtod(start, &end);
-        if (end == start) throw std::invalid_argument("number expected at offset " + std::to_string(i));
+        if (end == start)
+            throw std::invalid_argument("number expected at offset " + std::to_string(i));
         i += static_cast<size_t>(end - start);
         return v;
     }
@@ -111,7 +111,9 @@ std::vector<PathCmd> parseSvgPath(const std::string& d) {
         }
         bool rel = std::islower(static_cast<unsigned char>(cmd));
         char up = static_cast<char>(std::toupper(static_cast<unsigned char>(cmd)));
-        auto P = [&](double x, double y) { return rel ? Point{cur.x + x, cur.y + y} : Point{x, y}; };
+        auto P = [&](double x, double y) {
+            return rel ? Point{cur.x + x, cur.y + y} : Point{x, y};
+        };
         switch (up) {
         case 'M': {
             double x = r.number(), y = r.number();
@@ -138,8 +140,8 @@ std::vector<PathCmd> parseSvgPath(const std::string& d) {
             break;
         }
         case 'C': {
-            double a = r.number(), b = r.number(), c2 = r.number(), d2 = r.number(),
-                   e = r.number(), f = r.number();
+            double a = r.number(), b = r.number(), c2 = r.number(), d2 = r.number(), e = r.number(),
+                   f = r.number();
             Point p1 = P(a, b), p2 = P(c2, d2), p3 = P(e, f);
             cubic(out, p1, p2, p3);
             lastCtrl = p2;
@@ -149,8 +151,9 @@ std::vector<PathCmd> parseSvgPath(const std::string& d) {
         case 'S': {
             double c2 = r.number(), d2 = r.number(), e = r.number(), f = r.number();
             char pu = static_cast<char>(std::toupper(static_cast<unsigned char>(prevCmd)));
-            Point p1 = (pu == 'C' || pu == 'S') ? Point{2 * cur.x - lastCtrl.x, 2 * cur.y - lastCtrl.y}
-                                                : cur;
+            Point p1 = (pu == 'C' || pu == 'S')
+                           ? Point{2 * cur.x - lastCtrl.x, 2 * cur.y - lastCtrl.y}
+                           : cur;
             Point p2 = P(c2, d2), p3 = P(e, f);
             cubic(out, p1, p2, p3);
             lastCtrl = p2;

@@ -17,14 +17,16 @@ static std::weak_ptr<const DisplayObject> weakOf(const DisplayObject* o) {
 
 TimerId Clock::delay(const DisplayObject* owner, double ms, std::function<void()> fn) {
     TimerId id = nextId_++;
-    timers_.push_back({id, now_ + std::max(ms, 0.0), 0, owner != nullptr, weakOf(owner), std::move(fn)});
+    timers_.push_back(
+        {id, now_ + std::max(ms, 0.0), 0, owner != nullptr, weakOf(owner), std::move(fn)});
     return id;
 }
 
 TimerId Clock::every(const DisplayObject* owner, double ms, std::function<void()> fn) {
     TimerId id = nextId_++;
     double interval = std::max(ms, 1.0);
-    timers_.push_back({id, now_ + interval, interval, owner != nullptr, weakOf(owner), std::move(fn)});
+    timers_.push_back(
+        {id, now_ + interval, interval, owner != nullptr, weakOf(owner), std::move(fn)});
     return id;
 }
 
@@ -38,15 +40,17 @@ bool Clock::active(TimerId id) const {
 
 double Clock::nextTimerDue() const {
     double due = std::numeric_limits<double>::infinity();
-    for (auto& t : timers_) due = std::min(due, t.due);
+    for (auto& t : timers_)
+        due = std::min(due, t.due);
     return due;
 }
 
 void Clock::runTimersUntil(double t) {
     while (true) {
-        auto it = std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
-            return a.due < b.due || (a.due == b.due && a.id < b.id);
-        });
+        auto it =
+            std::min_element(timers_.begin(), timers_.end(), [](const Timer& a, const Timer& b) {
+                return a.due < b.due || (a.due == b.due && a.id < b.id);
+            });
         if (it == timers_.end() || it->due > t) break;
         now_ = std::max(now_, it->due);
         if (!alive(it->hasOwner, it->owner)) {
@@ -81,28 +85,52 @@ bool Clock::hasStep(const DisplayObject* owner, const std::string& id) const {
 
 double getProp(const DisplayObject& o, Prop p) {
     switch (p) {
-    case Prop::X: return o.x();
-    case Prop::Y: return o.y();
-    case Prop::ScaleX: return o.scaleX();
-    case Prop::ScaleY: return o.scaleY();
-    case Prop::Alpha: return o.alpha();
-    case Prop::Rotation: return o.rotation();
-    case Prop::Width: return o.width();
-    case Prop::Height: return o.height();
+    case Prop::X:
+        return o.x();
+    case Prop::Y:
+        return o.y();
+    case Prop::ScaleX:
+        return o.scaleX();
+    case Prop::ScaleY:
+        return o.scaleY();
+    case Prop::Alpha:
+        return o.alpha();
+    case Prop::Rotation:
+        return o.rotation();
+    case Prop::Width:
+        return o.width();
+    case Prop::Height:
+        return o.height();
     }
     return 0;
 }
 
 void setProp(DisplayObject& o, Prop p, double v) {
     switch (p) {
-    case Prop::X: o.setX(v); break;
-    case Prop::Y: o.setY(v); break;
-    case Prop::ScaleX: o.setScaleX(v); break;
-    case Prop::ScaleY: o.setScaleY(v); break;
-    case Prop::Alpha: o.setAlpha(v); break;
-    case Prop::Rotation: o.setRotation(v); break;
-    case Prop::Width: o.setWidth(v); break;
-    case Prop::Height: o.setHeight(v); break;
+    case Prop::X:
+        o.setX(v);
+        break;
+    case Prop::Y:
+        o.setY(v);
+        break;
+    case Prop::ScaleX:
+        o.setScaleX(v);
+        break;
+    case Prop::ScaleY:
+        o.setScaleY(v);
+        break;
+    case Prop::Alpha:
+        o.setAlpha(v);
+        break;
+    case Prop::Rotation:
+        o.setRotation(v);
+        break;
+    case Prop::Width:
+        o.setWidth(v);
+        break;
+    case Prop::Height:
+        o.setHeight(v);
+        break;
     }
 }
 
@@ -125,20 +153,26 @@ bool Clock::tweening(const DisplayObject* target) const {
                        [&](const Tween& t) { return t.target.lock().get() == target; });
 }
 
-bool Clock::hasFrameWork() const { return !steps_.empty() || !tweens_.empty(); }
+bool Clock::hasFrameWork() const {
+    return !steps_.empty() || !tweens_.empty();
+}
 
 static double eased(Ease e, double t) {
     switch (e) {
-    case Ease::Linear: return t;
-    case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-    case Ease::InOutQuad: return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
+    case Ease::Linear:
+        return t;
+    case Ease::OutQuad:
+        return 1 - (1 - t) * (1 - t);
+    case Ease::InOutQuad:
+        return t < 0.5 ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
     }
     return t;
 }
 
 void Clock::frameTick() {
     // Tweens: update all, then run the completions of those that ended.
-    std::vector<std::pair<std::shared_ptr<std::function<void()>>, std::weak_ptr<DisplayObject>>> ended;
+    std::vector<std::pair<std::shared_ptr<std::function<void()>>, std::weak_ptr<DisplayObject>>>
+        ended;
     auto current = tweens_;
     std::erase_if(tweens_, [](const Tween& t) { return t.target.expired(); });
     for (auto& t : current) {
@@ -165,8 +199,8 @@ void Clock::frameTick() {
     // Steps: a snapshot; a step removed by an earlier one does not run.
     auto steps = steps_;
     for (auto& s : steps) {
-        bool still = std::any_of(steps_.begin(), steps_.end(),
-                                 [&](const Step& x) { return x.fn == s.fn; });
+        bool still =
+            std::any_of(steps_.begin(), steps_.end(), [&](const Step& x) { return x.fn == s.fn; });
         if (!still) continue;
         if (!alive(s.hasOwner, s.owner)) {
             std::erase_if(steps_, [&](const Step& x) { return x.fn == s.fn; });

@@ -21,7 +21,8 @@ double nowMs() {
 
 void makeTexture(int w, int h) {
     if (g_texture) SDL_DestroyTexture(g_texture);
-    g_texture = SDL_CreateTexture(g_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    g_texture =
+        SDL_CreateTexture(g_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
 }
 } // namespace
 
@@ -90,25 +91,35 @@ int runWindow(Runtime& rt, const WindowOptions&) {
         // Sleep until there is something to do: an event, the next frame while something
         // moves, or the next timer.
         int timeout = -1;
-        if (rt.busy()) timeout = static_cast<int>(kFrameMs);
+        if (rt.busy())
+            timeout = static_cast<int>(kFrameMs);
         else if (rt.clock().hasTimers())
-            timeout = std::max(0, static_cast<int>(std::ceil(rt.clock().nextTimerDue() - rt.clock().now())));
+            timeout = std::max(
+                0, static_cast<int>(std::ceil(rt.clock().nextTimerDue() - rt.clock().now())));
         SDL_Event e;
         bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
         while (got) {
             switch (e.type) {
-            case SDL_QUIT: rt.platform().requestExit(0); break;
+            case SDL_QUIT:
+                rt.platform().requestExit(0);
+                break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) rt.stage().pointerDown(toStage(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    rt.stage().pointerDown(toStage(e.button.x, e.button.y));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) rt.stage().pointerUp(toStage(e.button.x, e.button.y));
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    rt.stage().pointerUp(toStage(e.button.x, e.button.y));
                 break;
-            case SDL_MOUSEMOTION: rt.stage().pointerMove(toStage(e.motion.x, e.motion.y)); break;
+            case SDL_MOUSEMOTION:
+                rt.stage().pointerMove(toStage(e.motion.x, e.motion.y));
+                break;
             case SDL_KEYDOWN:
                 if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) rt.backKey();
-                else if (e.key.keysym.sym == SDLK_MENU) rt.stage().dispatchStage("key", KeyMenu);
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    rt.backKey();
+                else if (e.key.keysym.sym == SDLK_MENU)
+                    rt.stage().dispatchStage("key", KeyMenu);
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -128,10 +139,13 @@ int runWindow(Runtime& rt, const WindowOptions&) {
                     makeTexture(w, h);
                     rt.stage().resize(w, h);
                     break;
-                case SDL_WINDOWEVENT_EXPOSED: markDisplayChanged(); break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    markDisplayChanged();
+                    break;
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             got = SDL_PollEvent(&e);
         }

@@ -5,7 +5,9 @@
 
 using eng::rt;
 
-Root::Root() { addFrameScript(1, [this] { startUp(); }); }
+Root::Root() {
+    addFrameScript(1, [this] { startUp(); });
+}
 
 void Root::startUp() {
     stop();
@@ -58,7 +60,9 @@ void Root::scaleSetting() {
     }
 }
 
-void Root::resizeBg() { scaleSetting(); }
+void Root::resizeBg() {
+    scaleSetting();
+}
 
 void Root::checkNetStatus() {
     completionAttached_ = true;
@@ -101,4 +105,6 @@ void Root::showRatingsPageNow() {
     if (rt().rating().supported()) rt().rating().openRatingPage();
 }
 
-void Root::onDidRate() { rt().rating().setAutoPrompt(false); }
+void Root::onDidRate() {
+    rt().rating().setAutoPrompt(false);
+}

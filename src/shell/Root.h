@@ -11,11 +11,11 @@ class Root : public eng::Clip {
     Root();
 
     // Flags the shell and the play screen read and write.
-    int netStatus = 0;   // connectivity probe: 0 pending, 1 success, 2 failure
-    bool wthrw = false;  // the walkthrough video panel is open
+    int netStatus = 0;    // connectivity probe: 0 pending, 1 success, 2 failure
+    bool wthrw = false;   // the walkthrough video panel is open
     bool sw_view = false; // the app-list web page covers the stage
-    bool sndVar = false; // the application is in the background
-    std::string urlPath; // address of the probe
+    bool sndVar = false;  // the application is in the background
+    std::string urlPath;  // address of the probe
     uint64_t nloader = 0; // the probe request
 
     void scaleSetting();

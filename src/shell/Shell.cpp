@@ -43,7 +43,9 @@ Shell::Shell() {
     });
 }
 
-Root* Shell::root() const { return dynamic_cast<Root*>(parent()); }
+Root* Shell::root() const {
+    return dynamic_cast<Root*>(parent());
+}
 
 void Shell::wire(const char* button, const char* id, std::function<void()> fn) {
     if (DisplayObject* b = getChildByName(button))
@@ -109,7 +111,9 @@ void Shell::cfun() {
     }
 }
 
-void Shell::RateQuitFun() { rt().platform().requestExit(0); }
+void Shell::RateQuitFun() {
+    rt().platform().requestExit(0);
+}
 
 void Shell::reset() {
     MyVar::IsClick = false;
@@ -186,9 +190,13 @@ void Shell::startMusic() {
     svol = 0.5;
 }
 
-void Shell::restartMusic() { sc = rt().audio().play(Bg, kForever, soundVolume); }
+void Shell::restartMusic() {
+    sc = rt().audio().play(Bg, kForever, soundVolume);
+}
 
-void Shell::stopAllSound() { rt().audio().stopAll(); }
+void Shell::stopAllSound() {
+    rt().audio().stopAll();
+}
 
 void Shell::playSound1(const std::string& id) {
     if (eng::ChannelId ch = rt().audio().play(id, 0, svol)) scm = ch;

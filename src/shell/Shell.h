@@ -23,11 +23,11 @@ class Shell : public eng::Clip {
 
     // Sound.
     static constexpr int64_t kForever = 2147483647;
-    std::string Bg = "bg";       // the music track
-    eng::ChannelId sc = 0;       // the music playing now
-    double soundVolume = 0.5;    // music volume
-    eng::ChannelId scm = 0;      // the effect started last
-    double svol = 0.5;           // effects volume
+    std::string Bg = "bg";    // the music track
+    eng::ChannelId sc = 0;    // the music playing now
+    double soundVolume = 0.5; // music volume
+    eng::ChannelId scm = 0;   // the effect started last
+    double svol = 0.5;        // effects volume
     double myTransform() const { return soundVolume; }
     double tran() const { return svol; }
 

@@ -10,11 +10,14 @@ using eng::rt;
 
 SoundPanel::SoundPanel()
     : music_{"track_mc", "dragSlider", "stopSlider", "setVolume", &Shell::setMusicVolume, 0, {}},
-      effects_{"sound_mc", "dragSlider1", "stopSlider1", "setVolume1", &Shell::setEffectsVolume, 0, {}} {
+      effects_{"sound_mc", "dragSlider1", "stopSlider1", "setVolume1", &Shell::setEffectsVolume, 0,
+               {}} {
     addFrameScript(1, [this] { stop(); });
 }
 
-Shell* SoundPanel::shell() const { return dynamic_cast<Shell*>(parent()); }
+Shell* SoundPanel::shell() const {
+    return dynamic_cast<Shell*>(parent());
+}
 
 eng::DisplayObject* SoundPanel::knob(const Slider& s) const {
     auto* track = dynamic_cast<eng::Container*>(getChildByName(s.track));
@@ -28,7 +31,8 @@ void SoundPanel::setUp() {
         close->on("tap", "soundClsFun", [this](eng::Event&) {
             if (shell()) shell()->soundClsFun();
         });
-    for (Slider* s : {&music_, &effects_}) wireSlider(*s);
+    for (Slider* s : {&music_, &effects_})
+        wireSlider(*s);
 }
 
 void SoundPanel::wireSlider(Slider& s) {

@@ -26,8 +26,8 @@ class SoundPanel : public eng::Clip {
 
     // For each slider: travel (track width minus knob width) and the drag rectangle.
     struct Slider {
-        const char* track;      // instance name of the track
-        const char* dragId;     // handler names
+        const char* track;  // instance name of the track
+        const char* dragId; // handler names
         const char* stopId;
         const char* stepId;
         void (Shell::*apply)(double);

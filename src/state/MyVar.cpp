@@ -1,7 +1,8 @@
 #include "MyVar.h"
 
 void MyVar::resetch() {
-    for (auto& f : flags()) *f.value = false;
+    for (auto& f : flags())
+        *f.value = false;
     IsClick = false;
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 struct LoadCase {
     const char* label;
-    const char* json; // nullptr: no library folder at all
+    const char* json;     // nullptr: no library folder at all
     const char* expected; // part of the message
 };
 
@@ -34,9 +34,10 @@ TEST_P(LibraryFaults, StopsWithAMessageNamingTheFileAndTheProblem) {
     } catch (const LibraryError& e) {
         std::string msg = e.what();
         EXPECT_NE(msg.find(c.expected), std::string::npos) << msg;
-        if (c.json) {
-            EXPECT_NE(msg.find("screens.json"), std::string::npos) << msg;
-        }
+        // A fault of one file names it; a fault of the whole library names its folder.
+        std::string where =
+            c.json && std::string(c.label) != "noroot" ? "screens.json" : dir.string();
+        EXPECT_NE(msg.find(where), std::string::npos) << msg;
     }
     fs::remove_all(dir);
 }
@@ -46,19 +47,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoadCase{"missing", nullptr, "asset library folder is missing"},
         LoadCase{"malformed", "{\"symbols\": {", "malformed JSON"},
-        LoadCase{"undefined", R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Nope"}]]}}})",
+        LoadCase{"undefined",
+                 R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Nope"}]]}}})",
                  "places \"Nope\", which no file of the library defines"},
-        LoadCase{"noroot", R"({"symbols": {"A": {"shape": [{"rect": [0,0,1,1], "fill": "#000000"}]}}})",
+        LoadCase{"noroot",
+                 R"({"symbols": {"A": {"shape": [{"rect": [0,0,1,1], "fill": "#000000"}]}}})",
                  "no file names the \"root\" symbol"},
-        LoadCase{"colour", R"({"root": "A", "symbols": {"A": {"shape": [{"rect": [0,0,1,1], "fill": "red"}]}}})",
-                 "symbol A: bad colour \"red\""},
-        LoadCase{"path", R"({"root": "A", "symbols": {"A": {"shape": [{"d": "M 0 0 L 5", "fill": "#000000"}]}}})",
-                 "bad path data"},
-        LoadCase{"span", R"({"root": "A", "symbols": {"A": {"frames": 2, "layers": [[{"from": 1, "to": 3, "symbol": "A"}]]}}})",
-                 "span frames 1..3 outside 1..2"},
-        LoadCase{"overlap", R"({"root": "A", "symbols": {"B": {"shape": [{"rect": [0,0,1,1], "fill": "#000000"}]},
+        LoadCase{
+            "colour",
+            R"({"root": "A", "symbols": {"A": {"shape": [{"rect": [0,0,1,1], "fill": "red"}]}}})",
+            "symbol A: bad colour \"red\""},
+        LoadCase{
+            "path",
+            R"({"root": "A", "symbols": {"A": {"shape": [{"d": "M 0 0 L 5", "fill": "#000000"}]}}})",
+            "bad path data"},
+        LoadCase{
+            "span",
+            R"({"root": "A", "symbols": {"A": {"frames": 2, "layers": [[{"from": 1, "to": 3, "symbol": "A"}]]}}})",
+            "span frames 1..3 outside 1..2"},
+        LoadCase{
+            "overlap",
+            R"({"root": "A", "symbols": {"B": {"shape": [{"rect": [0,0,1,1], "fill": "#000000"}]},
                  "A": {"frames": 3, "layers": [[{"from": 1, "to": 2, "symbol": "B"}, {"from": 2, "to": 3, "symbol": "B"}]]}}})",
-                 "spans overlap"}),
+            "spans overlap"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Library, SymbolDefinedInTwoFilesIsRefused) {
@@ -68,8 +79,9 @@ TEST(Library, SymbolDefinedInTwoFilesIsRefused) {
         lib.addDocument(R"({"symbols": {"A": {"text": "b"}}})", "two.json");
         FAIL();
     } catch (const LibraryError& e) {
-        EXPECT_NE(std::string(e.what()).find("two.json: symbol A: defined twice (also in one.json)"),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(e.what()).find("two.json: symbol A: defined twice (also in one.json)"),
+            std::string::npos)
             << e.what();
     }
 }

@@ -27,7 +27,8 @@ class Recorder : public Clip {
   public:
     std::vector<int> entered;
     Recorder() {
-        for (int f = 1; f <= 4; ++f) addFrameScript(f, [this, f] { entered.push_back(f); });
+        for (int f = 1; f <= 4; ++f)
+            addFrameScript(f, [this, f] { entered.push_back(f); });
         addFrameScript(1, [this] { stop(); });
     }
 };
@@ -47,7 +48,9 @@ struct ClipTest : ::testing::Test {
         tl = dynamic_cast<Recorder*>(runtime.root()->getChildByName("tl"));
         ASSERT_NE(tl, nullptr);
     }
-    void TearDown() override { registerClass("Timeline", [] { return std::make_shared<Clip>(); }); }
+    void TearDown() override {
+        registerClass("Timeline", [] { return std::make_shared<Clip>(); });
+    }
 };
 
 TEST_F(ClipTest, FirstFrameScriptRunsOnceWhenPlaced) {

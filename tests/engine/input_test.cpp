@@ -51,8 +51,9 @@ TEST_F(InputTest, TapGoesToTheTopmostObjectAndBubblesToTheStage) {
     panel->addChild(low);
     panel->addChild(high);
     stage->addChild(panel);
-    for (auto* o : {static_cast<DisplayObject*>(low.get()), static_cast<DisplayObject*>(high.get()),
-                    static_cast<DisplayObject*>(panel.get()), static_cast<DisplayObject*>(stage.get())})
+    for (auto* o :
+         {static_cast<DisplayObject*>(low.get()), static_cast<DisplayObject*>(high.get()),
+          static_cast<DisplayObject*>(panel.get()), static_cast<DisplayObject*>(stage.get())})
         record(*o, "tap");
     tap({130, 130});
     EXPECT_EQ(log, (std::vector<std::string>{"tap:high<high", "tap:panel<high", "tap:stage<high"}));

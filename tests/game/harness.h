@@ -1,0 +1,104 @@
+// Drives the whole game headless through real input: taps at an object's centre, keys and
+// the window's life, on the virtual clock; reads the store and the display tree.
+#pragma once
+
+#include "app/game.h"
+#include "app/settings.h"
+#include "engine/script.h"
+#include "shell/Root.h"
+#include "shell/Shell.h"
+#include "state/MyVar.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+// A local HTTP server on a free port, answering in its own thread.
+struct LocalServer {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    LocalServer() = default;
+    void start() {
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~LocalServer() {
+        server.stop();
+        if (thread.joinable()) thread.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
+};
+
+// A port that refuses connections: nothing listens there.
+inline std::string refusedUrl(const std::string& path) {
+    return "http://127.0.0.1:9" + path;
+}
+
+class GameTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<eng::Runtime> game;
+
+    // Starts the game; the probe goes to `probeUrl` (a refusing port by default).
+    void startGame(const std::string& probeUrl = refusedUrl("/amfphp/gateway.php"), int w = 1280,
+                   int h = 768) {
+        MyVar::resetch();
+        MyVar::gcount = 0;
+        MyVar::cframe.reset();
+        settings() = Settings{};
+        settings().probeUrl = probeUrl;
+        settings().httpTimeoutMs = 2000;
+        settings().applistUrl = "http://apps.test/ourapp_mobile.html";
+        settings().storeUrl = "http://store.test/manor";
+        settings().ratingUrl = "http://store.test/rate";
+        game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
+        game->start();
+        wait(200);
+    }
+    void TearDown() override { game.reset(); }
+
+    Root& root() { return *dynamic_cast<Root*>(game->root()); }
+    Shell& shell() { return *dynamic_cast<Shell*>(root().getChildByName("gameAll")); }
+
+    void wait(double ms) { game->advance(ms); }
+    // Taps the centre of a visible object named by its dotted path; fails the test otherwise.
+    void tap(const std::string& path) {
+        std::string error;
+        eng::DisplayObject* o = eng::resolvePath(*game, path, &error);
+        ASSERT_NE(o, nullptr) << error;
+        eng::Point p = o->visibleStageBounds().centre();
+        game->stage().pointerDown(p);
+        game->stage().pointerUp(p);
+        wait(100);
+    }
+    bool visible(const std::string& path) {
+        std::string error;
+        return eng::resolvePath(*game, path, &error) != nullptr;
+    }
+    void back() {
+        game->backKey();
+        wait(100);
+    }
+    void background() {
+        game->stage().dispatchStage("deactivate");
+        wait(100);
+    }
+    void foreground() {
+        game->stage().dispatchStage("activate");
+        wait(100);
+    }
+    nlohmann::json state() { return nlohmann::json::parse(stateJson(*game)); }
+    bool exited(int* code = nullptr) { return game->platform().exitRequested(code); }
+    // Moves the shell to a screen that the shell's own flow reaches later (the end of a game).
+    void showScreen(const std::string& label) {
+        shell().gotoAndStop(label);
+        wait(100);
+    }
+};
