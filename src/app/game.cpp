@@ -1,6 +1,7 @@
 #include "game.h"
 
 #include "engine/platform_impl.h"
+#include "play/PlayScreen.h"
 #include "settings.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
@@ -12,6 +13,7 @@ void registerGameClasses() {
     eng::registerClass<Root>("Main");
     eng::registerClass<Shell>("Symbol30_3");
     eng::registerClass<SoundPanel>("dgr15dcopy_11");
+    eng::registerClass<PlayScreen>("Sym312456bol1_36");
 }
 
 std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 
@@ -29,6 +30,16 @@ void makeTexture(int w, int h) {
 bool openWindow(const WindowOptions& opts, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drawing nowhere; that is no window to play in
+    // unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && !std::strcmp(asked, driver))) {
+        *error = std::string("no display found, SDL offers only the ") + driver + " driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;

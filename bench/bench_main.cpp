@@ -1,0 +1,228 @@
+// Speed of the game: a full frame of the start screen against a plain fill of the same buffer,
+// and a headless run from process start to its first frame (wall time and peak memory)
+// against spawning a process that does nothing.
+#include "app/game.h"
+#include "app/settings.h"
+#include "engine/render.h"
+#include "engine/runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// Mean seconds of one call of `fn`, over at least `minSeconds` and 5 calls.
+template <class F> double meanSeconds(F&& fn, double minSeconds) {
+    int calls = 0;
+    auto t0 = Clock::now();
+    do {
+        fn();
+        ++calls;
+    } while (calls < 5 || secondsSince(t0) < minSeconds);
+    return secondsSince(t0) / calls;
+}
+
+// The baseline: one opaque solid paint over a frame buffer of the same size.
+struct PlainFill {
+    cairo_surface_t* surface;
+    explicit PlainFill(int w, int h)
+        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
+    ~PlainFill() { cairo_surface_destroy(surface); }
+    void operator()() const {
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 0.4, 0.3, 0.2);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
+    }
+};
+
+// The game headless at the start screen, with no network: the probe goes to a port that
+// refuses at once.
+std::unique_ptr<eng::Runtime> startScreen(int w, int h) {
+    settings() = Settings{};
+    settings().probeUrl = "http://127.0.0.1:9/amfphp/gateway.php";
+    settings().applistUrl = "http://127.0.0.1:9/ourapp_mobile.html";
+    auto rt = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
+    rt->start();
+    rt->advance(200);
+    return rt;
+}
+
+void BM_PlainFill(benchmark::State& state) {
+    PlainFill fill(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state)
+        fill();
+}
+
+// One full draw of the start screen, as after any change; ratio_to_fill is its time over
+// the time of a plain fill of the same buffer, measured in the same run. Warm: the static
+// art comes from the renderer's shape cache, as on every draw after the first two; cold
+// (range 2 = 0): every path is rasterised, as on a screen's first draw.
+void BM_StartScreenFrame(benchmark::State& state) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    auto rt = startScreen(w, h);
+    eng::Renderer renderer(w, h);
+    renderer.setCaching(state.range(2) != 0);
+    PlainFill fill(w, h);
+    double fillBefore = meanSeconds(fill, 0.05);
+    auto t0 = Clock::now();
+    for (auto _ : state) {
+        renderer.draw(rt->stage());
+        benchmark::DoNotOptimize(renderer.pixels());
+    }
+    double frame = secondsSince(t0) / double(state.iterations());
+    double fillSeconds = (fillBefore + meanSeconds(fill, 0.05)) / 2;
+    state.counters["frame_ms"] = frame * 1e3;
+    state.counters["cache_MiB"] = double(renderer.cachedBytes()) / (1 << 20);
+    state.counters["fill_ms"] = fillSeconds * 1e3;
+    state.counters["ratio_to_fill"] = frame / fillSeconds;
+}
+
+// The start screen as it runs: one displayed frame of logic (timelines, tweens, steps) and
+// a draw only if something changed. ratio_to_fill as above.
+void BM_StartScreenTick(benchmark::State& state) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    auto rt = startScreen(w, h);
+    eng::Renderer renderer(w, h);
+    PlainFill fill(w, h);
+    double fillSeconds = meanSeconds(fill, 0.05);
+    uint64_t drawnBefore = renderer.framesDrawn();
+    auto t0 = Clock::now();
+    for (auto _ : state) {
+        rt->advance(1000.0 / 30);
+        renderer.drawIfChanged(rt->stage());
+    }
+    double tick = secondsSince(t0) / double(state.iterations());
+    state.counters["drawn_share"] =
+        double(renderer.framesDrawn() - drawnBefore) / double(state.iterations());
+    state.counters["ratio_to_fill"] = tick / fillSeconds;
+}
+
+// ---- a headless run, from process start to the first frame ----------------------------
+
+struct RunResult {
+    double seconds = 0;
+    long maxRssKb = 0;
+    bool ok = false;
+};
+
+// Spawns `argv` (no shell) with its output thrown away, waits for it, measures it.
+RunResult run(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    RunResult r;
+    auto t0 = Clock::now();
+    pid_t pid;
+    int err = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) return r;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return r;
+    r.seconds = secondsSince(t0);
+    r.maxRssKb = usage.ru_maxrss; // kilobytes on Linux
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return r;
+}
+
+struct ScriptFile {
+    std::string path;
+    explicit ScriptFile(const std::string& text) {
+        char name[] = "/tmp/escape-room-bench-XXXXXX";
+        int fd = mkstemp(name);
+        if (fd < 0) return;
+        path = name;
+        bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+        close(fd);
+        if (!written) path.clear();
+    }
+    ~ScriptFile() {
+        if (!path.empty()) unlink(path.c_str());
+    }
+};
+
+void BM_HeadlessFirstFrame(benchmark::State& state) {
+    ScriptFile script("frames 1\n");
+    if (script.path.empty()) {
+        state.SkipWithError("cannot write the script file");
+        return;
+    }
+    // No network: the probe goes to a port that refuses at once.
+    std::vector<std::string> game = {GAME_BINARY,   "--headless",
+                                     "--script",    script.path,
+                                     "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
+    std::vector<std::string> nothing = {"/bin/true"};
+    RunResult warm = run(game); // the first run pays for a cold disk cache
+    if (!warm.ok) {
+        state.SkipWithError("the game binary did not run the script (build escape-room first)");
+        return;
+    }
+    double spawnSeconds = 0;
+    for (int i = 0; i < 5; ++i)
+        spawnSeconds += run(nothing).seconds / 5;
+    long peakKb = 0;
+    double total = 0;
+    for (auto _ : state) {
+        RunResult r = run(game);
+        if (!r.ok) {
+            state.SkipWithError("a headless run failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        total += r.seconds;
+        peakKb = std::max(peakKb, r.maxRssKb);
+    }
+    double mean = total / double(state.iterations());
+    state.counters["first_frame_ms"] = mean * 1e3;
+    state.counters["peak_rss_MiB"] = double(peakKb) / 1024;
+    state.counters["ratio_to_spawn"] = spawnSeconds > 0 ? mean / spawnSeconds : 0;
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainFill)
+    ->Args({1280, 768})
+    ->Args({1920, 1080})
+    ->MinTime(0.2)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartScreenFrame)
+    ->ArgNames({"w", "h", "cached"})
+    ->Args({1280, 768, 1})
+    ->Args({1920, 1080, 1})
+    ->Args({1280, 768, 0})
+    ->Args({1920, 1080, 0})
+    ->Iterations(60)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,207 @@
+// The command line: a headless script through the shell, script errors, a broken asset
+// library, no display, and the contact sheet.
+#include "run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using nlohmann::json;
+
+namespace {
+
+std::vector<std::string> headless(const std::string& script) {
+    return {"--headless", "--script", writeTemp("script.txt", script), "--probe-url",
+            "http://127.0.0.1:9/amfphp/gateway.php"};
+}
+
+TEST(Cli, ScriptWalksTheShellAndItsStateLinesShowEachStep) {
+    RunResult r = runGame(headless(R"(# the shell, end to end
+frames 3
+state
+tap gameAll.insbtn
+state
+tap gameAll.backBut
+state
+tap gameAll.playbtn
+state
+tap gameAll.skipbtn
+frames 2
+state
+back
+state
+tap gameAll.exitBg.conBtn
+state
+background
+state
+foreground
+state
+tap gameAll.exitBg.conBtn
+tap gameAll.games.helpBut
+state
+drag gameAll.soundMc.track_mc.slider_mc 0 300
+drag gameAll.soundMc.sound_mc.slider_mc 1279 500
+state
+tap gameAll.soundMc.cls
+state
+)"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 12u) << r.out;
+    std::vector<json> s;
+    for (auto& l : lines)
+        s.push_back(json::parse(l));
+    const char* screens[] = {"start", "ins",  "start", "how",  "game", "game",
+                             "game",  "game", "game",  "game", "game", "game"};
+    for (size_t i = 0; i < s.size(); ++i)
+        EXPECT_EQ(s[i]["screen"], screens[i]) << "line " << i;
+    EXPECT_EQ(s[0]["sounds"], json::array({"bg"}));
+    EXPECT_TRUE(s[0]["music"]);
+    EXPECT_EQ(s[0]["root"]["netStatus"], 2);
+    // back: the dialog, silence; continue: the music again from the top
+    EXPECT_TRUE(s[5]["overlays"]["exitDialog"]);
+    EXPECT_EQ(s[5]["shell"]["backButOpt"], 1);
+    EXPECT_FALSE(s[5]["music"]);
+    EXPECT_FALSE(s[6]["overlays"]["exitDialog"]);
+    EXPECT_EQ(s[6]["sounds"], json::array({"bg"}));
+    // background, then foreground: the dialog with the music still off
+    EXPECT_TRUE(s[7]["root"]["sndVar"]);
+    EXPECT_FALSE(s[7]["music"]);
+    EXPECT_TRUE(s[8]["overlays"]["exitDialog"]);
+    EXPECT_FALSE(s[8]["music"]);
+    // the volume panel and its sliders
+    EXPECT_TRUE(s[9]["overlays"]["volume"]);
+    EXPECT_TRUE(s[9]["shell"]["Pause"]);
+    EXPECT_EQ(s[10]["shell"]["soundVolume"], 0.0);
+    EXPECT_EQ(s[10]["shell"]["svol"], 1.0);
+    EXPECT_FALSE(s[11]["overlays"]["volume"]);
+    EXPECT_FALSE(s[11]["shell"]["Pause"]);
+    EXPECT_EQ(s[11]["shell"]["soundVolume"], 0.0) << "volumes stay for the run";
+    EXPECT_EQ(s[11]["store"], s[0]["store"]) << "the shell alone changes no progress";
+}
+
+TEST(Cli, ExitButtonEndsTheScriptWithStatusZero) {
+    RunResult r = runGame(headless("frames 3\nback\ntap gameAll.exitBg.exitBtn\nstate\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty()) << "nothing runs after the exit: " << r.out;
+}
+
+TEST(Cli, SecondBackLeavesTheApplication) {
+    RunResult r = runGame(headless("frames 3\nback\nback\nstate\n"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.empty());
+}
+
+struct ScriptFault {
+    const char* script;
+    const char* message;
+};
+class ScriptFaults : public ::testing::TestWithParam<ScriptFault> {};
+
+TEST_P(ScriptFaults, StopTheScriptWithStatusOneAndSayWhy) {
+    RunResult r = runGame(headless(GetParam().script));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out.find("\"screen\":\"how\""), std::string::npos) << "nothing after the fault";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptFaults,
+    ::testing::Values(ScriptFault{"frames 3\ntap gameAll.nothere\ntap gameAll.playbtn\nstate\n",
+                                  "script.txt:2: path \"gameAll.nothere\" does not resolve"},
+                      ScriptFault{"frames 3\ntap gameAll.exitBg.conBtn\n",
+                                  "\"gameAll.exitBg.conBtn\" is not visible"},
+                      ScriptFault{"frames 3\njump 1 2\n", "unknown command \"jump\""},
+                      ScriptFault{"tap 10\n", "a point is two numbers X Y or one instance path"},
+                      ScriptFault{"wait soon\n", "wait takes milliseconds"}));
+
+TEST(Cli, PathsMatchClassesAndWildcards) {
+    RunResult r =
+        runGame(headless("frames 3\ntap gameAll.@PlayButton\nstate\ntap *.skipbtn\nstate\n"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::parse(lines[0])["screen"], "how");
+    EXPECT_EQ(json::parse(lines[1])["screen"], "game");
+}
+
+TEST(Cli, ShotWritesAPngOfTheStageSize) {
+    std::string png = writeTemp("shot.png", "");
+    RunResult r = runGame({"--headless", "--size", "640x400", "--script",
+                           writeTemp("shot.txt", "frames 3\nshot " + png + "\n"), "--probe-url",
+                           "http://127.0.0.1:9/x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string data = readAll(png);
+    ASSERT_GT(data.size(), 24u);
+    EXPECT_EQ(data.substr(1, 3), "PNG");
+    auto be32 = [&](size_t at) {
+        return (unsigned char)data[at] << 24 | (unsigned char)data[at + 1] << 16 |
+               (unsigned char)data[at + 2] << 8 | (unsigned char)data[at + 3];
+    };
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 400u);
+}
+
+// ---- a broken library stops before any window, naming the file and the problem
+
+struct LibraryCase {
+    const char* label;
+    const char* file; // written into library/ (nullptr: no library folder)
+    const char* content;
+    const char* message;
+};
+class BrokenLibrary : public ::testing::TestWithParam<LibraryCase> {};
+
+TEST_P(BrokenLibrary, StopsWithOneClearMessageAndStatusOne) {
+    namespace fs = std::filesystem;
+    const LibraryCase& c = GetParam();
+    fs::path dir = fs::temp_directory_path() / ("er-lib-" + std::to_string(getpid()) + c.label);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    if (c.file) {
+        fs::create_directories(dir / "library");
+        std::ofstream(dir / "library" / c.file) << c.content;
+    }
+    // Without a display: it must fail on the library, not on the window.
+    RunResult r = runGame({"--assets", dir.string()}, {"DISPLAY", "WAYLAND_DISPLAY"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.file) {
+        EXPECT_NE(r.err.find((dir / "library" / c.file).string()), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(r.err.find("display"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message: " << r.err;
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenLibrary,
+    ::testing::Values(
+        LibraryCase{"missing", nullptr, "", "the asset library folder is missing"},
+        LibraryCase{"malformed", "screens.json", "{\"root\": \"Main\", \"symbols\": [",
+                    "malformed JSON"},
+        LibraryCase{
+            "undefined", "root.json",
+            R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Gone", "name": "gameAll"}]]}}})",
+            "places \"Gone\", which no file of the library defines"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Cli, NoDisplaySaysSoAndPointsToHeadless) {
+    RunResult r = runGame({"--probe-url", "http://127.0.0.1:9/x"},
+                          {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}
+
+TEST(Cli, SheetRendersEveryFrameOfASymbol) {
+    std::string png = writeTemp("sheet.png", "");
+    RunResult r = runGame({"--sheet", "Symbol30_3", png});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(readAll(png).size(), 1000u);
+    r = runGame({"--sheet", "NoSuchSymbol", png});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NoSuchSymbol"), std::string::npos) << r.err;
+}
+
+} // namespace

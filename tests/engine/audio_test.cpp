@@ -1,0 +1,342 @@
+// Sound: the recording backend that headless runs report from, the WAV durations it runs on,
+// and the SDL_mixer backend on SDL's dummy device and with no device at all.
+#include "engine/audio.h"
+
+#include <SDL_mixer.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int64_t kForever = int64_t(1) << 30;
+
+// ------------------------------------------------------------------------------------------
+// RecordingAudio
+
+class RecordingAudioTest : public ::testing::Test {
+  protected:
+    RecordingAudio audio{{{"click", 100}, {"bg", 2000}}};
+};
+
+TEST_F(RecordingAudioTest, RemembersEveryStartInOrderAndHandsEachOutOnce) {
+    const ChannelId a = audio.play("click", 0, 0.5);
+    const ChannelId b = audio.play("bg", kForever, 1.0);
+    const ChannelId c = audio.play("click", 2, 0.25);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(b, 0u);
+    EXPECT_NE(c, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(a, c);
+    EXPECT_NE(b, c);
+
+    const auto started = audio.takeStarted();
+    ASSERT_EQ(started.size(), 3u);
+    EXPECT_EQ(started[0].id, "click");
+    EXPECT_EQ(started[0].repeats, 0);
+    EXPECT_DOUBLE_EQ(started[0].volume, 0.5);
+    EXPECT_EQ(started[0].channel, a);
+    EXPECT_EQ(started[1].id, "bg");
+    EXPECT_EQ(started[1].repeats, kForever);
+    EXPECT_EQ(started[1].channel, b);
+    EXPECT_EQ(started[2].id, "click");
+    EXPECT_EQ(started[2].repeats, 2);
+    EXPECT_DOUBLE_EQ(started[2].volume, 0.25);
+    EXPECT_EQ(started[2].channel, c);
+
+    EXPECT_TRUE(audio.takeStarted().empty());
+    audio.play("bg", 0, 1.0);
+    const auto next = audio.takeStarted();
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].id, "bg");
+    EXPECT_EQ(audio.history().size(), 4u); // the history keeps what was taken
+}
+
+TEST_F(RecordingAudioTest, AnIdWithoutASoundPlaysNothingAndIsNotRecorded) {
+    EXPECT_EQ(audio.play("no such sound", 0, 1.0), 0u);
+    EXPECT_TRUE(audio.takeStarted().empty());
+    EXPECT_TRUE(audio.history().empty());
+    EXPECT_FALSE(audio.playing(0));
+    EXPECT_EQ(audio.volume(0), -1);
+}
+
+struct EndCase {
+    const char* label;
+    const char* id;
+    int64_t repeats;
+    double lastPlayingMs; // still playing this long after the start (negative: not checked)
+    double endedMs;       // no longer playing this long after the start; infinity: never ends
+};
+
+class RecordingAudioEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RecordingAudioEnds, AChannelEndsAfterItsDurationTimesItsPlays) {
+    const EndCase& c = GetParam();
+    RecordingAudio audio({{"click", 100}, {"blank", 0}});
+    audio.setTime(1000);
+    const ChannelId ch = audio.play(c.id, c.repeats, 1.0);
+    ASSERT_NE(ch, 0u);
+    if (c.lastPlayingMs >= 0) {
+        audio.setTime(1000 + c.lastPlayingMs);
+        EXPECT_TRUE(audio.playing(ch));
+    }
+    if (c.endedMs < std::numeric_limits<double>::infinity()) {
+        audio.setTime(1000 + c.endedMs);
+        EXPECT_FALSE(audio.playing(ch));
+    } else {
+        audio.setTime(1e15);
+        EXPECT_TRUE(audio.playing(ch));
+    }
+}
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Repeats, RecordingAudioEnds,
+    ::testing::Values(
+        EndCase{"Once", "click", 0, 99.9, 100}, EndCase{"ThreeTimes", "click", 2, 299.9, 300},
+        EndCase{"JustShortOfForever", "click", kForever - 1, 1e11, 100.0 * double(kForever)},
+        EndCase{"Forever", "click", kForever, 1e12, kNever},
+        EndCase{"Int64Max", "click", std::numeric_limits<int64_t>::max(), 1e12, kNever},
+        EndCase{"ZeroLength", "blank", 0, -1, 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(RecordingAudioTest, VolumeChangesReachALiveChannelOnly) {
+    const ChannelId click = audio.play("click", 0, 0.5);
+    const ChannelId music = audio.play("bg", kForever, 0.8);
+    EXPECT_DOUBLE_EQ(audio.volume(click), 0.5);
+    audio.setVolume(click, 0.2);
+    EXPECT_DOUBLE_EQ(audio.volume(click), 0.2);
+    EXPECT_DOUBLE_EQ(audio.volume(music), 0.8); // the other channel keeps its own
+
+    audio.setTime(100); // the click has ended
+    audio.setVolume(click, 0.9);
+    EXPECT_DOUBLE_EQ(audio.volume(click), 0.2);
+    audio.setVolume(music, 0.3);
+    EXPECT_DOUBLE_EQ(audio.volume(music), 0.3);
+
+    EXPECT_EQ(audio.volume(12345), -1); // a channel never handed out
+    audio.setVolume(12345, 0.5);
+    EXPECT_EQ(audio.volume(12345), -1);
+}
+
+TEST_F(RecordingAudioTest, VolumeIsKeptWithinZeroToOne) {
+    const ChannelId loud = audio.play("bg", 0, 1.5);
+    const ChannelId quiet = audio.play("bg", 0, -0.5);
+    EXPECT_DOUBLE_EQ(audio.volume(loud), 1.0);
+    EXPECT_DOUBLE_EQ(audio.volume(quiet), 0.0);
+    audio.setVolume(quiet, 7);
+    EXPECT_DOUBLE_EQ(audio.volume(quiet), 1.0);
+}
+
+TEST_F(RecordingAudioTest, StopAllEndsEveryLiveChannel) {
+    const ChannelId click = audio.play("click", 0, 1.0);
+    const ChannelId music = audio.play("bg", kForever, 0.7);
+    audio.setTime(50);
+    audio.stopAll();
+    EXPECT_FALSE(audio.playing(click));
+    EXPECT_FALSE(audio.playing(music));
+    EXPECT_EQ(audio.stopAllCount(), 1);
+    audio.setVolume(music, 0.1); // ended: no effect
+    EXPECT_DOUBLE_EQ(audio.volume(music), 0.7);
+
+    const ChannelId again = audio.play("bg", kForever, 0.4);
+    EXPECT_NE(again, music);
+    EXPECT_TRUE(audio.playing(again));
+    audio.stopAll();
+    EXPECT_FALSE(audio.playing(again));
+    EXPECT_EQ(audio.stopAllCount(), 2);
+}
+
+// ------------------------------------------------------------------------------------------
+// soundDurationsMs
+
+struct WavFormat {
+    uint16_t format = 1, channels = 1;
+    uint32_t rate = 22050;
+    uint16_t bits = 16;
+};
+
+void le(std::string& out, uint32_t v, int bytes) {
+    for (int k = 0; k < bytes; ++k)
+        out.push_back(char(v >> (8 * k)));
+}
+
+std::string fmtChunk(const WavFormat& w) {
+    std::string c = "fmt ";
+    le(c, 16, 4);
+    le(c, w.format, 2);
+    le(c, w.channels, 2);
+    le(c, w.rate, 4);
+    const uint32_t block = w.channels * w.bits / 8u;
+    le(c, w.rate * block, 4);
+    le(c, block, 2);
+    le(c, w.bits, 2);
+    return c;
+}
+
+std::string chunk(const std::string& tag, uint32_t claimed, size_t actual) {
+    std::string c = tag;
+    le(c, claimed, 4);
+    c.append(actual, '\0');
+    return c;
+}
+
+std::string riff(const std::string& body) {
+    std::string r = "RIFF";
+    le(r, uint32_t(4 + body.size()), 4);
+    return r + "WAVE" + body;
+}
+
+class WavDurations : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/audio-durations-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    fs::path dir_;
+};
+
+TEST_F(WavDurations, ComeFromTheHeaderAndUnreadableFilesAreLeftOut) {
+    WavFormat stereo;
+    stereo.channels = 2;
+    stereo.rate = 44100;
+    const std::map<std::string, std::string> files = {
+        {"mono", file("mono.wav", riff(fmtChunk({}) + chunk("data", 22050, 22050)))},
+        // An odd-sized chunk before the data is padded to an even size.
+        {"stereo", file("stereo.wav", riff(fmtChunk(stereo) + chunk("LIST", 3, 4) +
+                                           chunk("data", 88200, 88200)))},
+        // The data chunk claims more than the file holds: only what is there counts.
+        {"cut", file("cut.wav", riff(fmtChunk({}) + chunk("data", 441000, 4410)))},
+        {"no data", file("nodata.wav", riff(fmtChunk({})))},
+        {"data first", file("datafirst.wav", riff(chunk("data", 100, 100) + fmtChunk({})))},
+        {"text", file("text.wav", "this is not a sound at all, just words")},
+        {"missing", (dir_ / "missing.wav").string()},
+        {"real", std::string(ASSETS_DIR) + "/sounds/bg.wav"},
+    };
+    const auto d = soundDurationsMs(files);
+    ASSERT_EQ(d.size(), 4u);
+    EXPECT_DOUBLE_EQ(d.at("mono"), 500);
+    EXPECT_DOUBLE_EQ(d.at("stereo"), 500);
+    EXPECT_DOUBLE_EQ(d.at("cut"), 100);
+    EXPECT_NEAR(d.at("real"), 19200, 1); // the music is eight bars at 100 beats a minute
+}
+
+// ------------------------------------------------------------------------------------------
+// The SDL_mixer backend on SDL's dummy device: it plays, in real time, into nothing.
+
+class MixerAudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        audio = makeMixerAudio({{"bg", std::string(ASSETS_DIR) + "/sounds/bg.wav"},
+                                {"click", std::string(ASSETS_DIR) + "/sounds/butsound.wav"},
+                                {"gone", "/nonexistent/sound.wav"}});
+    }
+    // The mixer channels that are sounding now.
+    static std::vector<int> sounding() {
+        std::vector<int> out;
+        for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch)
+            if (Mix_Playing(ch)) out.push_back(ch);
+        return out;
+    }
+    std::unique_ptr<Audio> audio;
+};
+
+TEST_F(MixerAudioTest, PlaysARealFileOnAChannelWithItsVolume) {
+    const ChannelId ch = audio->play("bg", kForever, 1.0);
+    ASSERT_NE(ch, 0u);
+    EXPECT_TRUE(audio->playing(ch));
+    const auto on = sounding();
+    ASSERT_EQ(on.size(), 1u);
+    EXPECT_EQ(Mix_Volume(on[0], -1), MIX_MAX_VOLUME);
+
+    const struct {
+        double set;
+        int mixer;
+    } volumes[] = {{0.5, 64}, {0, 0}, {0.25, 32}, {1, 128}, {3, 128}, {-1, 0}};
+    for (const auto& v : volumes) {
+        audio->setVolume(ch, v.set);
+        EXPECT_EQ(Mix_Volume(on[0], -1), v.mixer) << "volume " << v.set;
+    }
+}
+
+TEST_F(MixerAudioTest, StartsAtTheVolumeAskedAndKeepsChannelsApart) {
+    const ChannelId music = audio->play("bg", kForever, 0.5);
+    const ChannelId other = audio->play("bg", kForever, 0.25);
+    ASSERT_NE(music, 0u);
+    ASSERT_NE(other, 0u);
+    EXPECT_NE(music, other);
+    const auto on = sounding();
+    ASSERT_EQ(on.size(), 2u);
+    EXPECT_EQ(Mix_Volume(on[0], -1), 64);
+    EXPECT_EQ(Mix_Volume(on[1], -1), 32);
+    audio->setVolume(other, 1.0);
+    EXPECT_EQ(Mix_Volume(on[0], -1), 64);
+    EXPECT_EQ(Mix_Volume(on[1], -1), 128);
+}
+
+TEST_F(MixerAudioTest, AStaleIdNoLongerReachesItsChannel) {
+    const ChannelId old = audio->play("bg", kForever, 1.0);
+    ASSERT_NE(old, 0u);
+    const auto before = sounding();
+    audio->stopAll();
+    EXPECT_FALSE(audio->playing(old));
+    EXPECT_TRUE(sounding().empty());
+
+    // The next sound takes the same mixer channel; the old id must not touch it.
+    const ChannelId now = audio->play("bg", kForever, 0.25);
+    ASSERT_NE(now, 0u);
+    EXPECT_NE(now, old);
+    const auto on = sounding();
+    ASSERT_EQ(on, before);
+    audio->setVolume(old, 1.0);
+    EXPECT_EQ(Mix_Volume(on[0], -1), 32);
+    EXPECT_FALSE(audio->playing(old));
+    EXPECT_TRUE(audio->playing(now));
+    EXPECT_FALSE(audio->playing(0));
+}
+
+TEST_F(MixerAudioTest, WithoutASoundNothingPlays) {
+    EXPECT_EQ(audio->play("no such id", 0, 1.0), 0u);
+    EXPECT_EQ(audio->play("gone", 0, 1.0), 0u);
+    EXPECT_EQ(audio->play("gone", 0, 1.0), 0u); // the failed load is remembered, not retried
+    EXPECT_TRUE(sounding().empty());
+    EXPECT_NE(audio->play("click", 0, 1.0), 0u); // and a good file still plays
+}
+
+// With no device the backend is silent: every play returns 0 and nothing fails. Run in a
+// fresh process, so that the bogus driver is the first SDL sees.
+TEST(MixerAudioDeathTest, IsSilentWhenNoDeviceOpens) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("SDL_AUDIODRIVER", "nonexistent", 1);
+            auto audio = makeMixerAudio({{"bg", std::string(ASSETS_DIR) + "/sounds/bg.wav"}});
+            const ChannelId ch = audio->play("bg", kForever, 1.0);
+            audio->setVolume(ch, 0.5);
+            audio->setVolume(1, 0.5);
+            const bool silent = ch == 0 && !audio->playing(ch) && !audio->playing(1);
+            audio->stopAll();
+            audio.reset();
+            std::exit(silent ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "audio: no sound");
+}
+
+} // namespace
