@@ -130,7 +130,7 @@ struct RunResult {
 };
 
 // Spawns `argv` (no shell) with its output thrown away, waits for it, measures it.
-RunResult run(const std::vector<std::string>& args) {
+RunResult spawnAndWait(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -152,6 +152,94 @@ RunResult run(const std::vector<std::string>& args) {
     r.maxRssKb = usage.ru_maxrss; // kilobytes on Linux
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
+}
+
+// A child's peak memory counts the memory of the process that spawned it, up to its exec.
+// The runs are therefore spawned by a small helper, forked at start-up before any
+// benchmark has grown this process, and asked over a pipe.
+struct Spawner {
+    pid_t pid = -1;
+    int request = -1, reply = -1;
+
+    void start() {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            serve(toChild[0], fromChild[1]);
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        request = toChild[1];
+        reply = fromChild[0];
+    }
+    ~Spawner() {
+        if (pid <= 0) return;
+        close(request);
+        close(reply);
+        waitpid(pid, nullptr, 0);
+    }
+
+    RunResult run(const std::vector<std::string>& args) {
+        RunResult r;
+        std::string msg;
+        for (const std::string& a : args)
+            msg += a + '\0';
+        uint32_t size = uint32_t(msg.size());
+        if (pid <= 0 || !writeAll(request, &size, sizeof size) ||
+            !writeAll(request, msg.data(), size) || !readAll(reply, &r, sizeof r))
+            return RunResult{};
+        return r;
+    }
+
+  private:
+    static bool writeAll(int fd, const void* data, size_t n) {
+        auto* p = static_cast<const char*>(data);
+        while (n > 0) {
+            ssize_t k = write(fd, p, n);
+            if (k <= 0) return false;
+            p += k;
+            n -= size_t(k);
+        }
+        return true;
+    }
+    static bool readAll(int fd, void* data, size_t n) {
+        auto* p = static_cast<char*>(data);
+        while (n > 0) {
+            ssize_t k = read(fd, p, n);
+            if (k <= 0) return false;
+            p += k;
+            n -= size_t(k);
+        }
+        return true;
+    }
+    static void serve(int in, int out) {
+        uint32_t size;
+        while (readAll(in, &size, sizeof size)) {
+            std::string msg(size, '\0');
+            if (!readAll(in, msg.data(), size)) return;
+            std::vector<std::string> args;
+            for (size_t at = 0; at < msg.size();) {
+                size_t end = msg.find('\0', at);
+                args.push_back(msg.substr(at, end - at));
+                at = end + 1;
+            }
+            RunResult r = spawnAndWait(args);
+            if (!writeAll(out, &r, sizeof r)) return;
+        }
+    }
+};
+
+Spawner& spawner() {
+    static Spawner s;
+    return s;
+}
+
+RunResult run(const std::vector<std::string>& args) {
+    return spawner().run(args);
 }
 
 struct ScriptFile {
@@ -225,4 +313,11 @@ BENCHMARK(BM_StartScreenFrame)
 BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    spawner().start(); // while this process is still small
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -62,7 +62,7 @@ class RecordingAudio : public Audio {
     int stops_ = 0;
 };
 
-// Durations of the sound files, for the recording backend (0 for unreadable files).
+// Durations of the sound files, for the recording backend; unreadable files are left out.
 std::map<std::string, double> soundDurationsMs(const std::map<std::string, std::string>& files);
 
 } // namespace eng

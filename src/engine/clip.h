@@ -24,7 +24,7 @@ class Clip : public Container {
 
     void stop() { playing_ = false; }
     void play() { playing_ = totalFrames() > 1; }
-    bool isPlaying() const { return playing_; }
+    bool isPlaying() const { return playing_ && totalFrames() > 1; }
     void gotoAndStop(int frame);
     void gotoAndStop(const std::string& label);
     void gotoAndPlay(int frame);

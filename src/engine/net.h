@@ -2,6 +2,8 @@
 // delivered only by poll(), which the event loop calls.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>

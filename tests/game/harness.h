@@ -23,6 +23,7 @@ struct LocalServer {
     int port = 0;
     LocalServer() = default;
     void start() {
+        server.set_keep_alive_max_count(1); // no idle connection keeps the server from stopping
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
