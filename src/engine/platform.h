@@ -51,6 +51,9 @@ class RatingPrompt {
     virtual void openRatingPage() = 0; // the store's rating page, at once
     virtual void setAutoPrompt(bool on) = 0;
     virtual bool shown() const = 0;
+    // The back key while the prompt is up closes it as "later" and goes no further. Returns
+    // whether the prompt was up.
+    virtual bool cancel() = 0;
     // Outcome events.
     std::function<void()> onRate, onLater, onNever, onDisplayed;
 };

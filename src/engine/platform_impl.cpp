@@ -483,6 +483,12 @@ class DialogRatingPrompt final : public RatingPrompt {
 
     bool shown() const override { return panel_ && panel_->parent() == &watch_.stage(); }
 
+    bool cancel() override {
+        if (!shown()) return false;
+        choose(&DialogRatingPrompt::recordLater, onLater);
+        return true;
+    }
+
   private:
     // Shown on its own once launched often enough and installed long enough. After "later"
     // the uses count again from zero and the prompt comes back after usesUntilRemind more

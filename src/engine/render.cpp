@@ -522,7 +522,7 @@ class ShapeCache {
     };
     struct Entry {
         cairo_surface_t* image;
-        double dx, dy; // image origin relative to the whole-pixel part of the translation
+        double dx, dy; // image origin relative to the translation rounded down to whole pixels
         size_t bytes;
         uint64_t used;
     };

@@ -75,6 +75,7 @@ void Runtime::frame() {
 }
 
 void Runtime::backKey() {
+    if (rating_ && rating_->cancel()) return; // the prompt above the game takes the key
     if (!stage_->dispatchStage("key", KeyBack)) platform_->requestExit(0);
 }
 

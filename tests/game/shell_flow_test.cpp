@@ -168,7 +168,15 @@ TEST_F(GameTest, ProbeThatSucceedsSetsUpTheRatingPrompt) {
     EXPECT_FALSE(state()["overlays"]["rating"]);
     tap("gameAll.exitBg.conBtn");
     back();
-    EXPECT_TRUE(state()["overlays"]["rating"]);
+    auto s = state();
+    EXPECT_TRUE(s["overlays"]["rating"]);
+    EXPECT_TRUE(s["overlays"]["exitDialog"]);
+    // The back key closes the prompt first ("later"), and leaves the dialog under it alone.
+    back();
+    s = state();
+    EXPECT_FALSE(s["overlays"]["rating"]);
+    EXPECT_TRUE(s["overlays"]["exitDialog"]);
+    EXPECT_FALSE(exited());
 }
 
 TEST_F(GameTest, ProbeWithoutAnAnswerEndsByItsTimeOutAsAFailure) {
