@@ -1,9 +1,9 @@
 #include "display.h"
 
+#include "render.h"
 #include "stage.h"
 
 #include <algorithm>
-#include <cairo.h>
 
 namespace eng {
 
@@ -245,75 +245,17 @@ Rect Shape::contentBounds() const {
     return r;
 }
 
-namespace {
-cairo_t* scratch() {
-    static cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-    static cairo_t* cr = cairo_create(s);
-    return cr;
-}
-void tracePath(cairo_t* cr, const Path& p) {
-    cairo_new_path(cr);
-    for (auto& c : p.cmds) {
-        switch (c.op) {
-        case PathCmd::Move:
-            cairo_move_to(cr, c.p[0].x, c.p[0].y);
-            break;
-        case PathCmd::Line:
-            cairo_line_to(cr, c.p[0].x, c.p[0].y);
-            break;
-        case PathCmd::Cubic:
-            cairo_curve_to(cr, c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y);
-            break;
-        case PathCmd::Close:
-            cairo_close_path(cr);
-            break;
-        }
-    }
-}
-} // namespace
-
 bool Shape::hitContent(Point pt) const {
     if (!contentBounds().contains(pt)) return false;
-    cairo_t* cr = scratch();
-    for (auto& p : paths) {
-        tracePath(cr, p);
-        if (p.fill.kind != Paint::None) {
-            cairo_set_fill_rule(cr, p.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            if (cairo_in_fill(cr, pt.x, pt.y)) return true;
-        }
-        if (p.stroke.kind != Paint::None) {
-            cairo_set_line_width(cr, std::max(p.strokeWidth, 1.0));
-            if (cairo_in_stroke(cr, pt.x, pt.y)) return true;
-        }
-    }
-    cairo_new_path(cr);
+    for (auto& p : paths)
+        if (hitPath(p, pt)) return true;
     return false;
 }
 
 // ---- Text
 
-Rect Text::contentBounds() const {
-    cairo_t* cr = scratch();
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           style.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, style.size);
-    double widest = 0;
-    int lines = 0;
-    size_t start = 0;
-    while (true) {
-        size_t nl = text_.find('\n', start);
-        std::string line = text_.substr(start, nl == std::string::npos ? nl : nl - start);
-        cairo_text_extents_t ext;
-        cairo_text_extents(cr, line.c_str(), &ext);
-        widest = std::max(widest, ext.x_advance);
-        ++lines;
-        if (nl == std::string::npos) break;
-        start = nl + 1;
-    }
-    double w = style.width > 0 ? style.width : widest;
-    double h = style.size * style.lineHeight * lines;
-    return Rect{0, 0, w, h};
-}
+// Measured by the same layout that draws it.
+Rect Text::contentBounds() const { return layoutText(style, text_).box; }
 
 Rect Bitmap::contentBounds() const {
     if (!image) return Rect::null();
