@@ -6,6 +6,7 @@
 #include "engine/window.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -34,6 +35,16 @@ int main(int argc, char** argv) {
     std::string script, sheetSymbol, sheetPng, assets = ASSETS_DIR;
     int width = 1280, height = 768;
     Settings& s = settings();
+    const std::pair<const char*, std::string Settings::*> urlFlags[] = {
+        {"--probe-url", &Settings::probeUrl},
+        {"--applist-url", &Settings::applistUrl},
+        {"--store-url", &Settings::storeUrl},
+        {"--rating-url", &Settings::ratingUrl},
+        {"--promo-server", &Settings::promoServer},
+        {"--video-id", &Settings::videoId},
+        {"--video-policy-host", &Settings::videoPolicyHost},
+        {"--video-player-host", &Settings::videoPlayerHost},
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string* out) {
@@ -42,11 +53,15 @@ int main(int argc, char** argv) {
             return true;
         };
         std::string v;
-        if (a == "--headless")
+        auto flag = std::find_if(std::begin(urlFlags), std::end(urlFlags),
+                                 [&](auto& f) { return a == f.first; });
+        if (flag != std::end(urlFlags)) {
+            if (!value(&(s.*(flag->second)))) return usage(a + " needs a value");
+        } else if (a == "--headless") {
             headless = true;
-        else if (a == "--fullscreen")
+        } else if (a == "--fullscreen") {
             fullscreen = true;
-        else if (a == "--help" || a == "-h") {
+        } else if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
         } else if (a == "--script") {
@@ -59,22 +74,6 @@ int main(int argc, char** argv) {
                 return usage("--size needs WxH, for example 1280x768");
         } else if (a == "--assets") {
             if (!value(&assets)) return usage("--assets needs a folder");
-        } else if (a == "--probe-url") {
-            if (!value(&s.probeUrl)) return usage(a + " needs a value");
-        } else if (a == "--applist-url") {
-            if (!value(&s.applistUrl)) return usage(a + " needs a value");
-        } else if (a == "--store-url") {
-            if (!value(&s.storeUrl)) return usage(a + " needs a value");
-        } else if (a == "--rating-url") {
-            if (!value(&s.ratingUrl)) return usage(a + " needs a value");
-        } else if (a == "--promo-server") {
-            if (!value(&s.promoServer)) return usage(a + " needs a value");
-        } else if (a == "--video-id") {
-            if (!value(&s.videoId)) return usage(a + " needs a value");
-        } else if (a == "--video-policy-host") {
-            if (!value(&s.videoPolicyHost)) return usage(a + " needs a value");
-        } else if (a == "--video-player-host") {
-            if (!value(&s.videoPlayerHost)) return usage(a + " needs a value");
         } else if (a == "--http-timeout-ms") {
             if (!value(&v) || std::atol(v.c_str()) < 1) return usage(a + " needs milliseconds");
             s.httpTimeoutMs = std::atol(v.c_str());
