@@ -255,7 +255,9 @@ bool Shape::hitContent(Point pt) const {
 // ---- Text
 
 // Measured by the same layout that draws it.
-Rect Text::contentBounds() const { return layoutText(style, text_).box; }
+Rect Text::contentBounds() const {
+    return layoutText(style, text_).box;
+}
 
 Rect Bitmap::contentBounds() const {
     if (!image) return Rect::null();
