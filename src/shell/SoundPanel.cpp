@@ -40,7 +40,8 @@ void SoundPanel::wireSlider(Slider& s) {
     eng::DisplayObject* k = knob(s);
     if (!track || !k) return;
     eng::Rect bounds = track->getBounds(track);
-    s.travel = std::max(1.0, bounds.w - k->width());
+    // Curved outlines measure a hair off their authored size; a micro-pixel is no travel.
+    s.travel = std::max(1.0, std::round((bounds.w - k->width()) * 1e6) / 1e6);
     s.dragRect = eng::Rect{0, bounds.y, s.travel, 0};
     update(s);
     k->on("press", s.dragId, [this, &s](eng::Event&) { startDrag(s); });

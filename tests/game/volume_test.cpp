@@ -42,8 +42,8 @@ TEST_F(VolumeTest, MusicLoopsFromStartUpAtHalfVolume) {
     EXPECT_EQ(first.id, "bg");
     EXPECT_EQ(first.repeats, 2147483647);
     EXPECT_NEAR(first.volume, 0.5, 1e-9);
-    EXPECT_NEAR(shell().soundVolume, 0.5, 1e-9);
-    EXPECT_NEAR(shell().svol, 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(shell().soundVolume, 0.5) << "the knobs start at the middle of their travel";
+    EXPECT_DOUBLE_EQ(shell().svol, 0.5);
     EXPECT_EQ(knobText("track_mc"), "50");
     EXPECT_EQ(knobText("sound_mc"), "50");
     EXPECT_FALSE(state()["overlays"]["volume"]) << "the panel starts hidden";
