@@ -93,6 +93,7 @@ TEST(Cli, SecondBackLeavesTheApplication) {
 }
 
 struct ScriptFault {
+    const char* label;
     const char* script;
     const char* message;
 };
@@ -107,13 +108,15 @@ TEST_P(ScriptFaults, StopTheScriptWithStatusOneAndSayWhy) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptFaults,
-    ::testing::Values(ScriptFault{"frames 3\ntap gameAll.nothere\ntap gameAll.playbtn\nstate\n",
-                                  "script.txt:2: path \"gameAll.nothere\" does not resolve"},
-                      ScriptFault{"frames 3\ntap gameAll.exitBg.conBtn\n",
-                                  "\"gameAll.exitBg.conBtn\" is not visible"},
-                      ScriptFault{"frames 3\njump 1 2\n", "unknown command \"jump\""},
-                      ScriptFault{"tap 10\n", "a point is two numbers X Y or one instance path"},
-                      ScriptFault{"wait soon\n", "wait takes milliseconds"}));
+    ::testing::Values(
+        ScriptFault{"unresolved", "frames 3\ntap gameAll.nothere\ntap gameAll.playbtn\nstate\n",
+                    "script.txt:2: path \"gameAll.nothere\" does not resolve"},
+        ScriptFault{"invisible", "frames 3\ntap gameAll.exitBg.conBtn\n",
+                    "\"gameAll.exitBg.conBtn\" is not visible"},
+        ScriptFault{"command", "frames 3\njump 1 2\n", "unknown command \"jump\""},
+        ScriptFault{"point", "tap 10\n", "a point is two numbers X Y or one instance path"},
+        ScriptFault{"wait", "wait soon\n", "wait takes milliseconds"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Cli, PathsMatchClassesAndWildcards) {
     RunResult r =

@@ -129,7 +129,11 @@ TEST_P(Layout, ShellIsStretchedToTheStageInEachAxisAfterEveryResize) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Layout,
                          ::testing::Values(SizeCase{800, 480}, SizeCase{1920, 1080},
-                                           SizeCase{1024, 768}, SizeCase{2400, 1080}));
+                                           SizeCase{1024, 768}, SizeCase{2400, 1080}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.w) + "x" +
+                                    std::to_string(info.param.h);
+                         });
 
 // ---- connectivity probe and the rate buttons
 
