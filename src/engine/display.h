@@ -167,6 +167,14 @@ struct Paint {
     double alpha = 1;
     std::vector<GradientStop> stops; // gradients
     Point p0, p1;                    // linear: from p0 to p1; radial: centre p0, p1.x radius
+
+    static Paint solid(uint32_t rgb, double alpha = 1) {
+        Paint p;
+        p.kind = Solid;
+        p.rgb = rgb;
+        p.alpha = alpha;
+        return p;
+    }
 };
 struct Path {
     std::vector<PathCmd> cmds;

@@ -2,6 +2,8 @@
 // on the stage from shapes and texts, as the topmost child, so that they take every touch.
 #include "platform_impl.h"
 
+#include "svgpath.h"
+
 #include "display.h"
 #include "stage.h"
 
@@ -34,43 +36,17 @@ constexpr uint32_t kAccent = 0xe08a3c;
 constexpr uint32_t kButtonSoft = 0xf2e3cd;
 constexpr double kCoverAlpha = 0.55;
 
-Paint solid(uint32_t rgb, double alpha = 1) {
-    Paint p;
-    p.kind = Paint::Solid;
-    p.rgb = rgb;
-    p.alpha = alpha;
-    return p;
-}
-
-Path rectPath(Rect r, Paint fill) {
+Path filledRect(Rect r, Paint fill) {
     Path p;
-    p.cmds = {{PathCmd::Move, {{r.x, r.y}}},
-              {PathCmd::Line, {{r.right(), r.y}}},
-              {PathCmd::Line, {{r.right(), r.bottom()}}},
-              {PathCmd::Line, {{r.x, r.bottom()}}},
-              {PathCmd::Close, {}}};
+    p.cmds = rectPath(r.x, r.y, r.w, r.h);
     p.fill = std::move(fill);
     return p;
 }
 
-// A rectangle with quarter-circle corners (cubic approximation).
+// A rectangle with round corners, optionally outlined.
 Path roundRectPath(Rect r, double radius, Paint fill, Paint stroke = {}, double strokeWidth = 1) {
-    double rad = std::clamp(radius, 0.0, std::min(r.w, r.h) / 2);
-    double k = 0.5522847498 * rad;
-    double l = r.x, t = r.y, rt = r.right(), b = r.bottom();
     Path p;
-    p.cmds = {
-        {PathCmd::Move, {{l + rad, t}}},
-        {PathCmd::Line, {{rt - rad, t}}},
-        {PathCmd::Cubic, {{rt - rad + k, t}, {rt, t + rad - k}, {rt, t + rad}}},
-        {PathCmd::Line, {{rt, b - rad}}},
-        {PathCmd::Cubic, {{rt, b - rad + k}, {rt - rad + k, b}, {rt - rad, b}}},
-        {PathCmd::Line, {{l + rad, b}}},
-        {PathCmd::Cubic, {{l + rad - k, b}, {l, b - rad + k}, {l, b - rad}}},
-        {PathCmd::Line, {{l, t + rad}}},
-        {PathCmd::Cubic, {{l, t + rad - k}, {l + rad - k, t}, {l + rad, t}}},
-        {PathCmd::Close, {}},
-    };
+    p.cmds = rectPath(r.x, r.y, r.w, r.h, std::clamp(radius, 0.0, std::min(r.w, r.h) / 2));
     p.fill = std::move(fill);
     p.stroke = std::move(stroke);
     p.strokeWidth = strokeWidth;
@@ -86,9 +62,9 @@ std::shared_ptr<Shape> shapeOf(std::vector<Path> paths) {
 // A card with a soft shadow under it, in its own space.
 std::shared_ptr<Shape> cardShape(Rect r, double radius) {
     return shapeOf({
-        roundRectPath({r.x - 2, r.y + 4, r.w + 4, r.h + 10}, radius + 4, solid(0, 0.10)),
-        roundRectPath({r.x, r.y + 3, r.w, r.h + 3}, radius, solid(0, 0.14)),
-        roundRectPath(r, radius, solid(kCard), solid(kCardEdge), 2),
+        roundRectPath({r.x - 2, r.y + 4, r.w + 4, r.h + 10}, radius + 4, Paint::solid(0, 0.10)),
+        roundRectPath({r.x, r.y + 3, r.w, r.h + 3}, radius, Paint::solid(0, 0.14)),
+        roundRectPath(r, radius, Paint::solid(kCard), Paint::solid(kCardEdge), 2),
     });
 }
 
@@ -275,7 +251,7 @@ class PanelPlatform : public Platform {
         auto panel = std::make_shared<Container>();
         panel->name = "webView";
         panel->mouseChildren = false;
-        panel->addChild(shapeOf({rectPath(vp, solid(0, kCoverAlpha))}));
+        panel->addChild(shapeOf({filledRect(vp, Paint::solid(0, kCoverAlpha))}));
 
         // The card, drawn around its centre in design units, as tall as its lines.
         const double w = 480, pad = 28, ph = 40;
@@ -296,7 +272,7 @@ class PanelPlatform : public Platform {
         double y = -h / 2 + pad;
         card->addChild(label("More apps", title, -w / 2, y));
         y += lineHeight(title) + 8;
-        card->addChild(shapeOf({roundRectPath({-28, y, 56, 4}, 2, solid(kAccent))}));
+        card->addChild(shapeOf({roundRectPath({-28, y, 56, 4}, 2, Paint::solid(kAccent))}));
         y += 4 + 18;
         card->addChild(label("The page is open in your browser.", line, -w / 2, y));
         y += lineHeight(line) + 6;
@@ -306,7 +282,7 @@ class PanelPlatform : public Platform {
 
         // "Press Back to return" in a pill at the foot of the card.
         const double pw = 230, py = h / 2 - pad - ph;
-        card->addChild(shapeOf({roundRectPath({-pw / 2, py, pw, ph}, ph / 2, solid(kInk))}));
+        card->addChild(shapeOf({roundRectPath({-pw / 2, py, pw, ph}, ph / 2, Paint::solid(kInk))}));
         TextStyle hint = styleOf(16, kCard, true, pw);
         card->addChild(
             label("Press Back to return", hint, -pw / 2, py + (ph - lineHeight(hint)) / 2));
@@ -541,7 +517,7 @@ class DialogRatingPrompt final : public RatingPrompt {
         auto panel = std::make_shared<Container>();
         panel->name = "rating";
         // The cover takes every touch that misses the buttons.
-        panel->addChild(shapeOf({rectPath({0, 0, sw, sh}, solid(0, kCoverAlpha))}));
+        panel->addChild(shapeOf({filledRect({0, 0, sw, sh}, Paint::solid(0, kCoverAlpha))}));
 
         const double w = 440, pad = 26, bw = 300, bh = 44, gap = 10;
         TextStyle title = styleOf(26, kInk, true, w);
@@ -588,7 +564,7 @@ class DialogRatingPrompt final : public RatingPrompt {
              "ratingRate",
              &texts_.rate,
              "Rate Now",
-             solid(kAccent),
+             Paint::solid(kAccent),
              {},
              0xffffff,
              &DialogRatingPrompt::recordRate,
@@ -597,13 +573,13 @@ class DialogRatingPrompt final : public RatingPrompt {
              "ratingLater",
              &texts_.later,
              "Ask Me Later",
-             solid(kButtonSoft),
+             Paint::solid(kButtonSoft),
              {},
              kInk,
              &DialogRatingPrompt::recordLater,
              &onLater},
-            {"never", "ratingNever", &texts_.never, "Don't ask again", solid(kCard),
-             solid(kCardEdge), kInkSoft, &DialogRatingPrompt::recordNever, &onNever},
+            {"never", "ratingNever", &texts_.never, "Don't ask again", Paint::solid(kCard),
+             Paint::solid(kCardEdge), kInkSoft, &DialogRatingPrompt::recordNever, &onNever},
         };
         for (const ButtonDef& b : buttons) {
             auto button = std::make_shared<Container>();

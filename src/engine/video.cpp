@@ -23,14 +23,6 @@ constexpr double kBaseW = 650, kBaseH = 450;
 // Whole seconds of the start time go into the page's address.
 constexpr double kMaxStartSeconds = 1e9;
 
-Paint solid(uint32_t rgb, double alpha = 1) {
-    Paint p;
-    p.kind = Paint::Solid;
-    p.rgb = rgb;
-    p.alpha = alpha;
-    return p;
-}
-
 Path filled(std::vector<PathCmd> cmds, Paint fill) {
     Path p;
     p.cmds = std::move(cmds);
@@ -237,7 +229,7 @@ void VideoPlayer::layout() {
     const double corner = 18 * s;
     const double r = 62 * s, cy = h * 0.42;
 
-    poster_->paths = {filled(rectPath(0, 0, w, h, corner), solid(kDark))};
+    poster_->paths = {filled(rectPath(0, 0, w, h, corner), Paint::solid(kDark))};
 
     // Darker towards the corners, a little warmth in the middle behind the button.
     Paint soft;
@@ -251,13 +243,13 @@ void VideoPlayer::layout() {
     // that it looks centred.
     play_->setPos(w / 2, cy);
     button_->paths = {
-        filled(ellipsePath(0, 0, r * 1.18, r * 1.18), solid(kCard, 0.14)),
-        filled(ellipsePath(0, 0, r, r), solid(kAccent)),
+        filled(ellipsePath(0, 0, r * 1.18, r * 1.18), Paint::solid(kCard, 0.14)),
+        filled(ellipsePath(0, 0, r, r), Paint::solid(kAccent)),
         filled({{PathCmd::Move, {{-0.30 * r, -0.42 * r}}},
                 {PathCmd::Line, {{0.48 * r, 0}}},
                 {PathCmd::Line, {{-0.30 * r, 0.42 * r}}},
                 {PathCmd::Close, {}}},
-               solid(kCard)),
+               Paint::solid(kCard)),
     };
 
     // Captions shrink more slowly than the art, so that a small poster stays readable.

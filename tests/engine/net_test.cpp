@@ -2,19 +2,13 @@
 // from poll(), cancellation and a prompt shutdown.
 #include "engine/net.h"
 
-#include <httplib.h>
+#include "support/local_server.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,52 +20,35 @@ using namespace std::chrono_literals;
 
 constexpr size_t kCap = 4 * 1024 * 1024;
 
-// A port on which nothing listens: bound once by us, then released.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 class NetTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        // The server may write to a socket the client already closed.
-        std::signal(SIGPIPE, SIG_IGN);
-        svr_.set_keep_alive_timeout(1);
-        svr_.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        server_.server.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello world", "text/plain");
         });
-        svr_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        server_.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
         });
-        svr_.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+        server_.server.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("oops", "text/plain");
         });
-        svr_.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
+        server_.server.Get("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/hello");
         });
         // ?n= more redirects before /hello.
-        svr_.Get("/hop", [](const httplib::Request& req, httplib::Response& res) {
+        server_.server.Get("/hop", [](const httplib::Request& req, httplib::Response& res) {
             int n = std::stoi(req.get_param_value("n"));
             res.set_redirect(n > 0 ? "/hop?n=" + std::to_string(n - 1) : "/hello");
         });
         // Fixed-length body of ?n= bytes.
-        svr_.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
+        server_.server.Get("/sized", [](const httplib::Request& req, httplib::Response& res) {
             size_t n = std::stoul(req.get_param_value("n"));
             res.set_content(std::string(n, 'x'), "application/octet-stream");
         });
         // Chunked body of ?n= bytes: the size is not known up front.
-        svr_.Get("/chunked", [](const httplib::Request& req, httplib::Response& res) {
+        server_.server.Get("/chunked", [](const httplib::Request& req, httplib::Response& res) {
             size_t n = std::stoul(req.get_param_value("n"));
             res.set_chunked_content_provider(
                 "application/octet-stream", [n](size_t offset, httplib::DataSink& sink) {
@@ -84,25 +61,20 @@ class NetTest : public ::testing::Test {
                 });
         });
         // Answers only after 2 s (or when the test ends).
-        svr_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
+        server_.server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mu_);
             cv_.wait_for(lock, 2s, [this] { return stopping_; });
             res.set_content("late", "text/plain");
         });
         // Answers once the test opens the gate (or when the test ends).
-        svr_.Get("/gate", [this](const httplib::Request&, httplib::Response& res) {
+        server_.server.Get("/gate", [this](const httplib::Request&, httplib::Response& res) {
             std::unique_lock lock(mu_);
             ++atGate_;
             cv_.notify_all();
             cv_.wait(lock, [this] { return gateOpen_ || stopping_; });
             res.set_content("through", "text/plain");
         });
-        port_ = svr_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { svr_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !svr_.is_running(); ++i)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(svr_.is_running());
+        ASSERT_TRUE(server_.start());
     }
 
     void TearDown() override {
@@ -111,13 +83,10 @@ class NetTest : public ::testing::Test {
             stopping_ = true;
         }
         cv_.notify_all();
-        svr_.stop();
-        if (thread_.joinable()) thread_.join();
+        server_.stop();
     }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return server_.url(path); }
 
     void openGate() {
         {
@@ -141,9 +110,7 @@ class NetTest : public ::testing::Test {
         return out;
     }
 
-    httplib::Server svr_;
-    std::thread thread_;
-    int port_ = 0;
+    LocalServer server_;
     std::mutex mu_;
     std::condition_variable cv_;
     bool stopping_ = false;
@@ -211,7 +178,7 @@ TEST_F(NetTest, FailuresWithoutAResponse) {
     const std::string cases[] = {
         "http://127.0.0.1:" + std::to_string(closed) + "/", // connection refused
         "file:///etc/hostname",                             // only http and https
-        "ftp://127.0.0.1:" + std::to_string(port_) + "/",
+        "ftp://127.0.0.1:" + std::to_string(server_.port) + "/",
         "not a url at all",
     };
     auto http = eng::makeCurlHttp(3000);

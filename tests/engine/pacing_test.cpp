@@ -2,41 +2,33 @@
 // arrives at the virtual time at which it would arrive in play.
 #include "engine/runtime.h"
 
+#include "support/local_server.h"
 #include <chrono>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <thread>
 
 using namespace eng;
 
 TEST(Pacing, AnswerArrivesAtItsRealDelayOnTheVirtualClock) {
-    httplib::Server server;
-    server.set_keep_alive_max_count(1);
-    server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    LocalServer server;
+    server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         res.set_content("done", "text/plain");
     });
-    int port = server.bind_to_any_port("127.0.0.1");
-    std::thread serving([&] { server.listen_after_bind(); });
-    while (!server.is_running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
+    ASSERT_TRUE(server.start());
     {
         Runtime runtime(std::make_shared<Library>(), 800, 480);
         runtime.setHttp(makeCurlHttp(5000));
         double deliveredAt = -1;
         int delays = 0;
         runtime.clock().delay(nullptr, 100, [&] { ++delays; });
-        runtime.http().get("http://127.0.0.1:" + std::to_string(port) + "/slow",
-                           [&](const HttpResult& r) {
-                               EXPECT_TRUE(r.ok) << r.error;
-                               deliveredAt = runtime.clock().now();
-                           });
+        runtime.http().get(server.url("/slow"), [&](const HttpResult& r) {
+            EXPECT_TRUE(r.ok) << r.error;
+            deliveredAt = runtime.clock().now();
+        });
         runtime.advance(4000);
         EXPECT_EQ(delays, 1);
         EXPECT_GE(deliveredAt, 250) << "virtual time did not run ahead of the answer";
         EXPECT_LT(deliveredAt, 4000) << "the answer came during the wait, not after it";
     }
-    server.stop();
-    serving.join();
 }

@@ -5,19 +5,13 @@
 #include "engine/runtime.h"
 #include "engine/video.h"
 
-#include <httplib.h>
+#include "support/local_server.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
-#include <csignal>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -31,50 +25,29 @@ using Strings = std::vector<std::string>;
 
 const std::string kPrefix = "https://video.example/watch?v=";
 
-// A port on which nothing listens: bound once by us, then released.
-int freePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 class VideoTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::signal(SIGPIPE, SIG_IGN);
-        svr_.set_keep_alive_timeout(1);
         auto answer = [this](const char* body) {
             return [this, body](const httplib::Request& req, httplib::Response& res) {
                 record(req.path);
                 res.set_content(body, "text/plain");
             };
         };
-        svr_.Get("/policy.xml", answer("<cross-domain-policy/>"));
-        svr_.Get("/player", answer("player"));
-        svr_.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.server.Get("/policy.xml", answer("<cross-domain-policy/>"));
+        server_.server.Get("/player", answer("player"));
+        server_.server.Get("/missing", [this](const httplib::Request& req, httplib::Response& res) {
             record(req.path);
             res.status = 404;
         });
         // Held until the test ends.
-        svr_.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
+        server_.server.Get("/held", [this](const httplib::Request& req, httplib::Response& res) {
             record(req.path);
             std::unique_lock lock(mu_);
             cv_.wait(lock, [this] { return stopping_; });
             res.set_content("late", "text/plain");
         });
-        port_ = svr_.bind_to_any_port("127.0.0.1");
-        ASSERT_GT(port_, 0);
-        thread_ = std::thread([this] { svr_.listen_after_bind(); });
-        for (int i = 0; i < 500 && !svr_.is_running(); ++i)
-            std::this_thread::sleep_for(10ms);
-        ASSERT_TRUE(svr_.is_running());
+        ASSERT_TRUE(server_.start());
 
         runtime_ = std::make_unique<eng::Runtime>(std::make_shared<eng::Library>(), 800, 480);
         runtime_->setHttp(eng::makeCurlHttp(3000));
@@ -93,13 +66,10 @@ class VideoTest : public ::testing::Test {
             stopping_ = true;
         }
         cv_.notify_all();
-        svr_.stop();
-        if (thread_.joinable()) thread_.join();
+        server_.stop();
     }
 
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + path;
-    }
+    std::string url(const std::string& path) const { return server_.url(path); }
     void record(const std::string& path) {
         std::lock_guard lock(mu_);
         served_.push_back(path);
@@ -155,9 +125,7 @@ class VideoTest : public ::testing::Test {
     void tapPlay() { tapAt(*child("play")); }
     Strings opened() { return runtime_->platform().takeOpened(); }
 
-    httplib::Server svr_;
-    std::thread thread_;
-    int port_ = 0;
+    LocalServer server_;
     std::mutex mu_;
     std::condition_variable cv_;
     bool stopping_ = false;

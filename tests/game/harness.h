@@ -9,39 +9,12 @@
 #include "shell/Shell.h"
 #include "state/MyVar.h"
 
+#include "support/local_server.h"
 #include <chrono>
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
-
-// A local HTTP server on a free port, answering in its own thread.
-struct LocalServer {
-    httplib::Server server;
-    std::thread thread;
-    int port = 0;
-    LocalServer() = default;
-    void start() {
-        server.set_keep_alive_max_count(1); // no idle connection keeps the server from stopping
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~LocalServer() {
-        server.stop();
-        if (thread.joinable()) thread.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
-};
-
-// A port that refuses connections: nothing listens there.
-inline std::string refusedUrl(const std::string& path) {
-    return "http://127.0.0.1:9" + path;
-}
 
 class GameTest : public ::testing::Test {
   protected:

@@ -155,7 +155,7 @@ TEST_F(GameTest, ProbeThatSucceedsSetsUpTheRatingPrompt) {
                           path = r.path;
                           res.set_content("ok", "text/plain");
                       });
-    server.start();
+    ASSERT_TRUE(server.start());
     startGame(server.url("/amfphp/gateway.php"));
     for (int i = 0; i < 50 && root().netStatus == 0; ++i)
         wait(20);
@@ -189,7 +189,7 @@ TEST_F(GameTest, ProbeWithoutAnAnswerEndsByItsTimeOutAsAFailure) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         res.set_content("late", "text/plain");
     });
-    server.start();
+    ASSERT_TRUE(server.start());
     settings() = Settings{};
     MyVar::resetch();
     settings().probeUrl = server.url("/amfphp/gateway.php");
