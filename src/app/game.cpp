@@ -2,6 +2,7 @@
 
 #include "engine/platform_impl.h"
 #include "play/PlayScreen.h"
+#include "scenes/register.h"
 #include "settings.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
@@ -14,6 +15,7 @@ void registerGameClasses() {
     eng::registerClass<Shell>("Symbol30_3");
     eng::registerClass<SoundPanel>("dgr15dcopy_11");
     eng::registerClass<PlayScreen>("Sym312456bol1_36");
+    registerSceneClasses();
 }
 
 std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {

@@ -2,6 +2,7 @@
 // overlays, the sounds started since the last line, the music, opened URLs and the store.
 #include "game.h"
 
+#include "play/PlayScreen.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"
@@ -16,10 +17,6 @@ bool shown(eng::DisplayObject* o) {
     return o && o->visibleOnStage();
 }
 
-eng::Container* containerOf(eng::DisplayObject* o) {
-    return o ? o->asContainer() : nullptr;
-}
-
 } // namespace
 
 std::string stateJson(eng::Runtime& rt) {
@@ -31,12 +28,8 @@ std::string stateJson(eng::Runtime& rt) {
     s["view"] =
         games && !games->currentLabel().empty() ? json(games->currentLabel()) : json(nullptr);
 
-    json bar = json::array();
-    if (auto* speed = containerOf(games ? games->getChildByName("speedControl") : nullptr))
-        for (auto& item : speed->children())
-            if (item->visible() && !item->name.empty() && item->asContainer())
-                bar.push_back(item->name);
-    s["bar"] = bar;
+    auto* play = dynamic_cast<PlayScreen*>(games);
+    s["bar"] = play ? json(play->heldItems()) : json::array();
     auto* times = games ? dynamic_cast<eng::Text*>(games->getChildByName("times")) : nullptr;
     s["clock"] = times ? json(times->text()) : json(nullptr);
 

@@ -232,6 +232,7 @@ void Library::addDocument(const std::string& text, const std::string& file) {
             if (def.frames < 1) c.fail("\"frames\" must be at least 1");
             def.mouseChildren = sv.value("mouseChildren", true);
             def.mouseEnabled = sv.value("mouseEnabled", true);
+            def.autoplay = sv.value("autoplay", true);
             if (sv.contains("labels")) {
                 if (!sv["labels"].is_object()) c.fail("\"labels\" must be an object");
                 for (auto& [label, f] : sv["labels"].items()) {

@@ -43,6 +43,7 @@ struct SymbolDef {
     std::vector<Layer> layers; // bottom first
     bool mouseChildren = true;
     bool mouseEnabled = true;
+    bool autoplay = true;    // false: the clip rests on its first frame until told to play
     std::vector<Path> paths; // shapes
     TextStyle textStyle;     // text fields
     std::string text;

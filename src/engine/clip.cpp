@@ -74,6 +74,7 @@ void Clip::attach(const SymbolDef* def) {
     if (def_) {
         mouseChildren = def_->mouseChildren;
         mouseEnabled = def_->mouseEnabled;
+        playing_ = def_->autoplay;
     }
     pendingScript_ = true;
     enterFrame(1);

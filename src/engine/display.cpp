@@ -30,6 +30,11 @@ void DisplayObject::setGlow(std::optional<Glow> g) {
     markDisplayChanged();
 }
 
+void DisplayObject::setClipRect(std::optional<Rect> r) {
+    clip_ = r;
+    markDisplayChanged();
+}
+
 void DisplayObject::setColorTransform(const ColorTransform& c) {
     ct_ = c;
     markDisplayChanged();

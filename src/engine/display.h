@@ -61,6 +61,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 
     const std::optional<Glow>& glow() const { return glow_; }
     void setGlow(std::optional<Glow> g);
+    // A rectangle in the parent's space outside which nothing of the object is drawn or hit
+    // (a window onto a row that scrolls).
+    const std::optional<Rect>& clipRect() const { return clip_; }
+    void setClipRect(std::optional<Rect> r);
     const ColorTransform& colorTransform() const { return ct_; }
     void setColorTransform(const ColorTransform& c);
 
@@ -115,6 +119,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     double x_ = 0, y_ = 0, sx_ = 1, sy_ = 1, rot_ = 0, alpha_ = 1;
     bool visible_ = true;
     std::optional<Glow> glow_;
+    std::optional<Rect> clip_;
     ColorTransform ct_;
     struct Wire {
         std::string type, id;

@@ -659,6 +659,10 @@ void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache) {
     Matrix own = obj.matrix();
     if (!drawable(own)) return;
     cairo_save(cr);
+    if (const std::optional<Rect>& clip = obj.clipRect()) {
+        cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);
+        cairo_clip(cr);
+    }
     cairo_matrix_t cm = toCairo(own);
     cairo_transform(cr, &cm);
     const ColorTransform& ct = obj.colorTransform();

@@ -15,6 +15,7 @@ namespace {
 // The deepest visible object whose content is under `p` (in the parent's space of `o`).
 DisplayObject* hitIn(DisplayObject& o, Point p) {
     if (!o.visible()) return nullptr;
+    if (o.clipRect() && !o.clipRect()->contains(p)) return nullptr;
     Point local = o.matrix().inverted().apply(p);
     if (Container* c = o.asContainer()) {
         auto kids = c->children();

@@ -1,19 +1,56 @@
 #include "PlayScreen.h"
 
+#include "engine/runtime.h"
+#include "shell/Root.h"
 #include "shell/Shell.h"
+#include "state/MyVar.h"
+
+using eng::rt;
+
+void wireTap(eng::DisplayObject* o, const std::string& id, std::function<void()> fn) {
+    if (o) o->on("tap", id, [fn = std::move(fn)](eng::Event&) { fn(); });
+}
 
 PlayScreen::PlayScreen() {
-    addFrameScript(1, [this] {
-        stop();
-        if (auto* help = getChildByName("helpBut"))
-            help->on("tap", "helpFunc", [this](eng::Event&) { helpFunc(); });
-    });
+    addFrameScript(1, [this] { setUp(); });
+    for (int frame = 2; frame <= 39; ++frame)
+        addFrameScript(frame, [this] { enterView(); });
+}
+
+PlayScreen* PlayScreen::of(const eng::DisplayObject* o) {
+    for (; o; o = o->parent())
+        if (auto* ps = dynamic_cast<const PlayScreen*>(o)) return const_cast<PlayScreen*>(ps);
+    return nullptr;
 }
 
 Shell* PlayScreen::shell() const {
     return dynamic_cast<Shell*>(parent());
 }
 
-void PlayScreen::helpFunc() {
-    if (shell()) shell()->muteFun();
+Root* PlayScreen::root() const {
+    return shell() ? shell()->root() : nullptr;
+}
+
+eng::Container* PlayScreen::part(const std::string& name) const {
+    eng::DisplayObject* o = getChildByName(name);
+    return o ? o->asContainer() : nullptr;
+}
+
+void PlayScreen::setUp() {
+    stop();
+    swipe = false;
+    setUpHelp();
+    setUpClock();
+    setUpBar();
+    // The glow of the pick-ups that lie in the views themselves is built per pick-up.
+    showView("main");
+    SwipeAndTap();
+    if (auto* card = dynamic_cast<eng::Container*>(barItem("Colorclue"))) {
+        if (auto* c = card->getChildByName("Crayons")) c->setVisible(false);
+        if (auto* p = card->getChildByName("Paper4")) p->setVisible(false);
+    }
+}
+
+void PlayScreen::playSound(const std::string& id) {
+    if (shell()) shell()->playSound1(id);
 }

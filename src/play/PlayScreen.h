@@ -1,14 +1,117 @@
-// The play screen. For now it shows the room's main wall, and its help button opens the volume
-// panel; the views, the bar and the help overlay build on it.
+// The play screen `games`: its frames are the room's views (frame 1 sets up, 2 is "main", N is
+// "f" N-2). It owns navigation, the inventory bar, item use, the clock, the help overlay, the
+// set checks and the end of the game; scene clips in the views call these operations.
+//
+// One job per file: Views.cpp (views, arrows, swipes, hotspots, input blocking),
+// InventoryBar.cpp (the bar), ItemUse.cpp (pressing, dragging, dropping), ClockHelp.cpp
+// (clock, help overlay, set checks, fruit hooks, completion).
 #pragma once
 
 #include "engine/clip.h"
+#include "engine/time.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
 
 class Shell;
+class Root;
+
+// The bar's window in its own space: the four slots at x 100..400. Items are seen only inside
+// it, never over the room, however the row stands.
+inline constexpr eng::Rect kBarWindow{50, -5, 400, 75};
 
 class PlayScreen : public eng::Clip {
   public:
     PlayScreen();
+
+    // The play screen that `o` stands in (itself, a parent or any ancestor), or nullptr.
+    static PlayScreen* of(const eng::DisplayObject* o);
     Shell* shell() const;
+    Root* root() const;
+
+    // ---- views and navigation
+    int fingerX = 0, fingerY = 0; // stage position of the latest touch begin
+    bool swipe = false;           // input is blocked
+    void DisabledFunc();
+    void EnabledFunc();
+    void playSound(const std::string& id);
+    void remov();
+    void SwipeAndTap();
+    void showView(const std::string& label);
+    void showView(int frame);
+    void leftbtnFun();
+    void rightbtnFun();
+    void downbtnFun();
+    void clsbtnfun();
+    void onTouchBegin(eng::Event& e);
+    void onTouchEnd(eng::Event& e);
+    // The current view's drop target `box1`, if it has one.
+    eng::Clip* target() const;
+
+    // ---- inventory bar
+    std::vector<eng::DisplayObject*> invArray;    // the 29 items from position 1
+    std::vector<eng::DisplayObject*> andInvArray; // the held items from position 1
+    std::map<const eng::DisplayObject*, int> initInd;
+    double values = 30; // y of every held item
+    int invMoveNum = 0; // 0 idle, 1 left arrow held, 2 right arrow held
+    int netCnt = 0;
+    eng::TimerId netPoll = 0;
+    void andInvFunc(eng::DisplayObject* item);
+    void invSpliceFun(eng::DisplayObject* item);
+    void invArrangeFun();
+    void invRevArrangeFun();
+    void invResetFun(size_t k);
+    void invMoveFun();
+    void checkNetFun();
+    void invSetUpFun();
+    eng::Container* bar() const;
+    eng::DisplayObject* barItem(const std::string& name) const;
+    std::vector<std::string> heldItems() const;
+
+    // ---- item use
+    eng::DisplayObject* curinvMc = nullptr;
+    eng::Point pressPos;
+    eng::TimerId delayTime = 0;
+    void bstartdrag(eng::DisplayObject* item);
+    void bstopdrag();
+    void delayFun();
+    void Leave();
+
+    // ---- clock, help overlay, checks, completion
+    eng::TimerId gtime = 0;
+    int sec = 0, min = 0;
+    std::string ssec, smin;
+    std::string str; // the chosen catalogue category, "1" to "4"
+    void gtimefun();
     void helpFunc();
+    void helpEnaFun();
+    void helpDisFun();
+    void helpClsFunc();
+    void mgamesfun();
+    void wthrwfun();
+    void musicFunc();
+    void instFunc();
+    void inscloseFunc();
+    void instMcClsFunc();
+    void clickFunc(eng::DisplayObject* item);
+    void catcloseFunc();
+    void closeFunc();
+    void wthrwClsFunc();
+    void checkfun(int n); // checkfun1 .. checkfun8
+    void FruitFun();
+    void PaintFun();
+    void callCong();
+
+  private:
+    void setUp();
+    void enterView();
+    void setUpBar();
+    void setUpClock();
+    void setUpHelp();
+    eng::Container* part(const std::string& name) const;
 };
+
+// Wires a tap on `o` under the handler name `id` (once, however often it is called).
+void wireTap(eng::DisplayObject* o, const std::string& id, std::function<void()> fn);

@@ -6,6 +6,12 @@ void MyVar::resetch() {
     IsClick = false;
 }
 
+bool* MyVar::flag(std::string_view name) {
+    for (auto& f : flags())
+        if (name == f.name) return f.value;
+    return nullptr;
+}
+
 const std::vector<MyVar::FlagRef>& MyVar::flags() {
 #define MYVAR_REF(name) {#name, &MyVar::name},
     static const std::vector<FlagRef> all = {MYVAR_FLAGS(MYVAR_REF)};

@@ -37,7 +37,9 @@ state
 foreground
 state
 tap gameAll.exitBg.conBtn
-tap gameAll.games.helpBut
+wait 2600
+tap gameAll.games.speedControl.helpBut
+tap gameAll.games.HelpMc.musicMc
 state
 drag gameAll.soundMc.track_mc.slider_mc 0 300
 drag gameAll.soundMc.sound_mc.slider_mc 1279 500
@@ -77,7 +79,9 @@ state
     EXPECT_FALSE(s[11]["overlays"]["volume"]);
     EXPECT_FALSE(s[11]["shell"]["Pause"]);
     EXPECT_EQ(s[11]["shell"]["soundVolume"], 0.0) << "volumes stay for the run";
-    EXPECT_EQ(s[11]["store"], s[0]["store"]) << "the shell alone changes no progress";
+    json before = s[0]["store"], after = s[11]["store"];
+    before.erase("gcount"), after.erase("gcount"); // the clock counts while the game is shown
+    EXPECT_EQ(after, before) << "the shell alone changes no progress";
 }
 
 TEST(Cli, ExitButtonEndsTheScriptWithStatusZero) {

@@ -113,9 +113,9 @@ TEST_P(Layout, ShellIsStretchedToTheStageInEachAxisAfterEveryResize) {
         EXPECT_NEAR(game2->height(), h - ref->y(), 1e-6);
         EXPECT_NEAR(game2->width(), w, 1e-6);
         // The design area fills the stage exactly: no bars, no aspect kept.
-        eng::Rect r = gameAll->getBounds(nullptr);
-        EXPECT_NEAR(r.right(), w, 1);
-        EXPECT_NEAR(r.bottom(), h, 1);
+        eng::Point corner = gameAll->localToGlobal(eng::Point{800, 480});
+        EXPECT_NEAR(corner.x, w, 1e-6);
+        EXPECT_NEAR(corner.y, h, 1e-6);
     };
     check(1280, 768);
     auto [w, h] = GetParam();

@@ -1,0 +1,275 @@
+// Views and navigation: the walls in a row, the close-ups and their return walls, the
+// inspection views, arrows, swipes, hotspots and the one switch that blocks all input.
+#include "PlayScreen.h"
+#include "scenes/Pickup.h"
+
+#include "engine/runtime.h"
+#include "shell/Shell.h"
+#include "state/MyVar.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+using eng::rt;
+
+namespace {
+
+const std::array<const char*, 4> kWalls = {"main", "f1", "f2", "f3"};
+const std::array<const char*, 6> kInspection = {"f19", "f20", "f23", "f27", "f30", "f34"};
+
+struct Hotspot {
+    const char* wall;
+    const char* name;
+    const char* target;
+    const char* deadOnce; // the flag that leaves the hotspot dead; nullptr: always wired
+};
+const Hotspot kHotspots[] = {
+    {"main", "mv1", "f4", "key1_taken"},      {"main", "mv2", "f13", "square3_taken"},
+    {"main", "mv3", "f16", "symbol1_taken"},  {"main", "mv4", "f24", "symbol3_taken"},
+    {"main", "mv5", "f29", "paper3_taken"},   {"main", "mv6", "f37", nullptr},
+    {"f1", "mv7", "f5", "polygon1_taken"},    {"f1", "mv8", "f8", "square2_taken"},
+    {"f1", "mv9", "f14", "ziboicon1_taken"},  {"f1", "mv10", "f17", "circle1_taken"},
+    {"f1", "mv11", "f22", "book1_taken"},     {"f1", "mv12", "f28", "round1_taken"},
+    {"f1", "mv13", "f33", "paper4_taken"},    {"f2", "mv14", "f6", "polygon2_taken"},
+    {"f2", "mv15", "f10", "letter1_taken"},   {"f2", "mv16", "f11", "letter2_taken"},
+    {"f2", "mv17", "f18", "box1_taken"},      {"f2", "mv18", "f25", "ziboicon2_taken"},
+    {"f2", "mv19", "f32", "crayons_taken"},   {"f2", "mv20", "f35", "round3_taken"},
+    {"f3", "mv21", "f7", "square1_taken"},    {"f3", "mv22", "f12", "letter3_taken"},
+    {"f3", "mv23", "f15", "Check1"},          {"f3", "mv24", "f21", "wheel1_taken"},
+    {"f3", "mv25", "f26", "paper2_taken"},    {"f3", "mv26", "f31", "round2_taken"},
+    {"f3", "mv27", "f36", "ziboicon3_taken"},
+};
+
+// Each close-up and the wall its down arrow returns to.
+struct Closeup {
+    const char* view;
+    const char* wall;
+};
+const Closeup kCloseups[] = {
+    {"f4", "main"},  {"f5", "f1"},  {"f6", "f2"},  {"f7", "f3"},    {"f8", "f1"},  {"f9", "f1"},
+    {"f10", "f2"},   {"f11", "f2"}, {"f12", "f3"}, {"f13", "main"}, {"f14", "f1"}, {"f15", "f3"},
+    {"f16", "main"}, {"f17", "f1"}, {"f18", "f2"}, {"f21", "f3"},   {"f22", "f1"}, {"f24", "main"},
+    {"f25", "f2"},   {"f26", "f3"}, {"f28", "f1"}, {"f29", "main"}, {"f31", "f3"}, {"f32", "f2"},
+    {"f33", "f1"},   {"f35", "f2"}, {"f36", "f3"}, {"f37", "main"},
+};
+
+// The five collectibles that lie in a view of the play screen itself.
+struct ScreenPickup {
+    const char* view;
+    const char* item;
+};
+const ScreenPickup kScreenPickups[] = {{"f6", "polygon2"},
+                                       {"f11", "letter2"},
+                                       {"f17", "circle1"},
+                                       {"f22", "book1"},
+                                       {"f33", "paper4"}};
+
+bool isIn(const std::string& label, const auto& list) {
+    return std::any_of(std::begin(list), std::end(list), [&](const char* l) { return label == l; });
+}
+
+const char* returnWall(const std::string& view) {
+    for (auto& c : kCloseups)
+        if (view == c.view) return c.wall;
+    return nullptr;
+}
+
+int wallIndex(const std::string& view) {
+    for (size_t i = 0; i < kWalls.size(); ++i)
+        if (view == kWalls[i]) return static_cast<int>(i);
+    return -1;
+}
+
+bool flagSet(const char* name) {
+    bool* f = name ? MyVar::flag(name) : nullptr;
+    return f && *f;
+}
+
+} // namespace
+
+// ---- input blocking
+
+void PlayScreen::DisabledFunc() {
+    swipe = true;
+    mouseChildren = false;
+    mouseEnabled = false;
+}
+
+void PlayScreen::EnabledFunc() {
+    swipe = false;
+    mouseChildren = true;
+    mouseEnabled = true;
+}
+
+// ---- showing views
+
+void PlayScreen::showView(const std::string& label) {
+    if (frameOfLabel(label)) gotoAndStop(label);
+}
+
+void PlayScreen::showView(int frame) {
+    if (frame >= 2 && frame <= totalFrames()) gotoAndStop(frame);
+}
+
+void PlayScreen::enterView() {
+    stop();
+    const std::string view = currentLabel();
+    bool wall = wallIndex(view) >= 0, inspection = isIn(view, kInspection);
+    if (!inspection) SwipeAndTap();
+
+    auto* left = getChildByName("leftbtn");
+    auto* right = getChildByName("rightbtn");
+    auto* down = getChildByName("downbtn");
+    bool showLeft = wall && view != "main", showRight = wall && view != "f3";
+    bool showDown = !wall && !inspection;
+    if (left) left->setVisible(showLeft);
+    if (right) right->setVisible(showRight);
+    if (down) down->setVisible(showDown);
+    if (showLeft) wireTap(left, "leftbtnFun", [this] { leftbtnFun(); });
+    if (showRight) wireTap(right, "rightbtnFun", [this] { rightbtnFun(); });
+    if (showDown) wireTap(down, "downbtnFun", [this] { downbtnFun(); });
+    if (inspection) wireTap(getChildByName("clsbtn"), "clsbtnfun", [this] { clsbtnfun(); });
+
+    if (wall)
+        for (const Hotspot& h : kHotspots) {
+            if (view != h.wall || flagSet(h.deadOnce)) continue;
+            eng::DisplayObject* spot = getChildByName(h.name);
+            std::string id = std::string(h.name) + "fun";
+            wireTap(spot, id, [this, spot, id, h] {
+                if (std::strcmp(h.name, "mv8") == 0 && MyVar::LineDone) {
+                    showView("f9");
+                    return;
+                }
+                spot->off("tap", id);
+                showView(h.target);
+            });
+        }
+
+    for (const ScreenPickup& p : kScreenPickups)
+        if (view == p.view) pickup::ready(*this, p.item, 12);
+
+    if (view == "f15") MyVar::Clue1_check = true;
+}
+
+// ---- arrows
+
+void PlayScreen::leftbtnFun() {
+    playSound("Arrowsnd");
+    if (auto* b = getChildByName("leftbtn")) b->off("tap", "leftbtnFun");
+    int i = wallIndex(currentLabel());
+    if (i > 0) showView(kWalls[size_t(i) - 1]);
+}
+
+void PlayScreen::rightbtnFun() {
+    playSound("Arrowsnd");
+    if (auto* b = getChildByName("rightbtn")) b->off("tap", "rightbtnFun");
+    int i = wallIndex(currentLabel());
+    if (i >= 0 && i + 1 < int(kWalls.size())) showView(kWalls[size_t(i) + 1]);
+}
+
+void PlayScreen::downbtnFun() {
+    playSound("Arrowsnd");
+    if (auto* b = getChildByName("downbtn")) b->off("tap", "downbtnFun");
+    if (const char* wall = returnWall(currentLabel())) showView(wall);
+}
+
+// ---- swipes
+
+void PlayScreen::remov() {
+    auto& stage = rt().stage();
+    stage.off("touchBegin", "onTouchBegin");
+    stage.off("touchEnd", "onTouchEnd");
+    fingerX = fingerY = 0;
+}
+
+void PlayScreen::SwipeAndTap() {
+    fingerX = fingerY = 0;
+    auto& stage = rt().stage();
+    stage.on("touchBegin", "onTouchBegin", [this](eng::Event& e) { onTouchBegin(e); });
+    stage.on("touchEnd", "onTouchEnd", [this](eng::Event& e) { onTouchEnd(e); });
+}
+
+void PlayScreen::onTouchBegin(eng::Event& e) {
+    fingerX = static_cast<int>(e.stage.x);
+    fingerY = static_cast<int>(e.stage.y);
+}
+
+void PlayScreen::onTouchEnd(eng::Event& e) {
+    double x = e.stage.x, y = e.stage.y;
+    eng::DisplayObject* vmc = getChildByName("vmc");
+    double barLine = vmc ? localToGlobal(eng::Point{vmc->x(), vmc->y()}).y : 1e9;
+    if ((shell() && shell()->Pause) || swipe || !(y < barLine)) return;
+    auto visible = [this](const char* n) {
+        eng::DisplayObject* b = getChildByName(n);
+        return b && b->visible();
+    };
+    bool across = y > fingerY - 100 && y < fingerY + 100;
+    bool along = x > fingerX - 100 && x < fingerX + 100;
+    int wall = wallIndex(currentLabel());
+    if (x < fingerX - 150 && across) {
+        if (visible("rightbtn") && !MyVar::IsClick && wall >= 0 && wall + 1 < int(kWalls.size())) {
+            remov();
+            showView(kWalls[size_t(wall) + 1]);
+        }
+    } else if (x > fingerX + 150 && across) {
+        if (visible("leftbtn") && !MyVar::IsClick && wall > 0) {
+            remov();
+            showView(kWalls[size_t(wall) - 1]);
+        }
+    } else if (y < fingerY - 150 && along) {
+        const char* back = returnWall(currentLabel());
+        if (visible("downbtn") && !MyVar::IsClick && back) {
+            remov();
+            showView(back);
+        }
+    }
+}
+
+// ---- inspection views
+
+void PlayScreen::clsbtnfun() {
+    const std::string view = currentLabel();
+    auto show = [this](const char* name, bool used) {
+        auto* item = dynamic_cast<eng::Clip*>(barItem(name));
+        if (!item) return;
+        item->setVisible(true);
+        if (used) item->gotoAndStop(2);
+    };
+    auto partOf = [this](const char* item, const char* name) -> eng::DisplayObject* {
+        auto* c = dynamic_cast<eng::Container*>(barItem(item));
+        return c ? c->getChildByName(name) : nullptr;
+    };
+    if (view == "f19") {
+        show("Box1", MyVar::box1_hitted);
+        if (MyVar::symbol2_taken)
+            if (auto* p = partOf("Box1", "Symbol2")) p->setVisible(false);
+        if (MyVar::paper1_taken)
+            if (auto* p = partOf("Box1", "Paper1")) p->setVisible(false);
+    } else if (view == "f20") {
+        show("Paper1", MyVar::paper1_hitted);
+    } else if (view == "f23") {
+        show("Book1", MyVar::book1_hitted);
+    } else if (view == "f27") {
+        show("Paper2", false);
+    } else if (view == "f30") {
+        show("Paper3", MyVar::paper3_hitted);
+    } else if (view == "f34") {
+        FruitFun();
+        show("Colorclue", false);
+        if (!MyVar::crt1) {
+            MyVar::crt1 = true;
+            andInvFunc(barItem("Colorclue"));
+        }
+        if (MyVar::crayons_hitted)
+            if (auto* p = partOf("Colorclue", "Crayons")) p->setVisible(true);
+        if (MyVar::paper4_hitted)
+            if (auto* p = partOf("Colorclue", "Paper4")) p->setVisible(true);
+        PaintFun();
+    }
+    if (MyVar::cframe) showView(*MyVar::cframe);
+}
+
+eng::Clip* PlayScreen::target() const {
+    return dynamic_cast<eng::Clip*>(getChildByName("box1"));
+}

@@ -1,0 +1,54 @@
+#include "Boards.h"
+
+#include "engine/assets.h"
+#include "play/PlayScreen.h"
+#include "state/MyVar.h"
+
+#include <iterator>
+
+namespace {
+
+const BoxRow kBoxes[] = {
+    {"Symbol20_347", "Polygons_hitted", false},
+    {"Symbol54_374", "Letters_hitted", false},
+    {"Symbol63_384", "Squares_hitted", false},
+    {"Symbol174_398", "circle_hitted", false},
+    {"Symbol85copy2_403", "box1_hitted", false},
+    {"sfcopy_421", "book1_hitted", false},
+    {"jglkhjl_428", "Wheels_hitted", false},
+    {"dhg_435", "Symbols_hitted", false},
+    {"Symbol155_494", "Rounds_hitted", false},
+    // The colour card: its second frame is the fruit puzzle, shown with input given back.
+    {"Symbol178_462", "Colorclues_hitted", true},
+    // The number locks: their second frame is the opened compartment.
+    {"Symbol77_391", "Check1", false},
+    {"Symbol92copy_415", "Check2", false},
+    {"hlhk_447", "Check3", false},
+    {"dzgxg_455", "Check4", false},
+    {"gjf_491", "Check5", false},
+};
+
+} // namespace
+
+const BoxRow* boxRows(size_t* count) {
+    *count = std::size(kBoxes);
+    return kBoxes;
+}
+
+void registerBoxes() {
+    for (const BoxRow& row : kBoxes)
+        eng::registerClass(row.cls, [&row] { return std::make_shared<TwoFrameBox>(row); });
+}
+
+TwoFrameBox::TwoFrameBox(const BoxRow& row) : row_(row) {
+    addFrameScript(1, [this] {
+        stop();
+        bool* f = MyVar::flag(row_.flag);
+        if (f && *f) gotoAndStop(2);
+    });
+    addFrameScript(2, [this] {
+        stop();
+        if (row_.enablesOnSecond)
+            if (PlayScreen* ps = PlayScreen::of(this)) ps->EnabledFunc();
+    });
+}

@@ -1,0 +1,23 @@
+// Two-frame boxes: a board on which items are placed (frame 1) and the compartment it opens
+// (frame 2). Each follows one flag: shown anew, it rests on frame 1, or on frame 2 once the
+// flag is set; the set checks and the board openers switch it while it is on screen.
+#pragma once
+
+#include "engine/clip.h"
+
+struct BoxRow {
+    const char* cls;
+    const char* flag;     // frame 2 once this is set
+    bool enablesOnSecond; // frame 2 gives input back as it is shown
+};
+
+class TwoFrameBox : public eng::Clip {
+  public:
+    explicit TwoFrameBox(const BoxRow& row);
+
+  private:
+    const BoxRow& row_;
+};
+
+const BoxRow* boxRows(size_t* count);
+void registerBoxes();
