@@ -202,7 +202,9 @@ class PanelPlatform : public Platform {
   public:
     explicit PanelPlatform(Stage& stage) : watch_(stage) {}
     ~PanelPlatform() override {
-        if (panel_ && watch_.alive()) panel_->removeFromParent();
+        if (!watch_.alive()) return;
+        watch_.stage().off("resize", "webViewRelayout");
+        if (panel_) panel_->removeFromParent();
     }
 
     void openUrl(const std::string& url) override {
@@ -231,9 +233,17 @@ class PanelPlatform : public Platform {
         bool fresh = !webViewShown() || url != url_;
         putOnStage(watch_.stage(), panel_, buildWebPanel(viewport, url));
         url_ = url;
+        // The panel covers the whole stage, whatever size the stage takes while it is up.
+        watch_.stage().on("resize", "webViewRelayout", [this](Event&) {
+            if (!webViewShown()) return;
+            Stage& s = watch_.stage();
+            Rect full{0, 0, double(s.stageWidth()), double(s.stageHeight())};
+            putOnStage(s, panel_, buildWebPanel(full, url_));
+        });
         if (fresh) openUrl(url);
     }
     void closeWebView() override {
+        watch_.stage().off("resize", "webViewRelayout");
         if (panel_) panel_->removeFromParent();
         panel_.reset();
         url_.clear();
