@@ -188,6 +188,12 @@ def tap_area(name, rect, frm, to):
     return span("TapArea", frm, to, name, x=x, y=y, sx=w / 100.0, sy=h / 100.0)
 
 
+def touch_pad(frm, to, half):
+    """An invisible square that makes an object take a touch anywhere on it, holes and all."""
+    return {"from": frm, "to": to, "shape": [
+        {"rect": [-half, -half, 2 * half, 2 * half], "fill": "#ffffff", "alpha": 0}]}
+
+
 def clip(frames, layers, labels=None, **extra):
     c = {"frames": frames}
     if labels:
@@ -385,8 +391,11 @@ def pickup_clip(item):
         # Grows towards the middle of the view: the picture's offset inside the clip makes
         # the target point of the move land it there.
         dx, dy = (CENTRE[0] - tx) / scale, (CENTRE[1] + 5 - ty) / scale
-    return {"frames": 1, "layers": [[span("Art_" + item, 1, 1, None, x=round(dx, 3),
-                                          y=round(dy, 3), sx=s, sy=s)]]}, (dx, dy)
+    # Small objects still take a finger: at least 44 units across.
+    pad = touch_pad(1, 1, max(32 * s, 22.0))
+    pad.update({"x": round(dx, 3), "y": round(dy, 3)})
+    return {"frames": 1, "layers": [[pad], [span("Art_" + item, 1, 1, None, x=round(dx, 3),
+                                                 y=round(dy, 3), sx=s, sy=s)]]}, (dx, dy)
 
 
 def bar_items():
@@ -394,11 +403,10 @@ def bar_items():
     for name, art in BAR:
         if art is None:
             continue
-        layers = [[span("Art_" + art, 1, 1)]]
-        frames = 1
+        frames = 2 if name in USED_LOOK else 1
+        layers = [[touch_pad(1, frames, 34)], [span("Art_" + art, 1, 1)]]
         if name in USED_LOOK:
-            frames = 2
-            layers[0].append(span(USED_LOOK[name], 2, 2))
+            layers[1].append(span(USED_LOOK[name], 2, 2))
         out["Item_" + name] = clip(frames, layers, mouseChildren=False, autoplay=False)
     # The colour card: its crayons and its four fruit spots.
     crayons = [[span("Art_crayon_" + c, 1, 1, n, x=-22 + 6 * i, y=4, sx=0.55, sy=0.55)]
@@ -413,7 +421,7 @@ def bar_items():
     spots = [[span("Colorclue_Spot_" + s, 1, 1, s, x=x, y=y, sx=0.62, sy=0.62)]
              for s, x, y in [("a2", 2, -14), ("b2", 18, -14), ("c2", 2, 10), ("d2", 18, 10)]]
     out["Colorclue_Paper4"] = clip(1, spots)
-    out["Item_Colorclue"] = clip(1, [[span("Art_colorcard", 1, 1)],
+    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)], [span("Art_colorcard", 1, 1)],
                                      [span("Colorclue_Crayons", 1, 1, "Crayons")],
                                      [span("Colorclue_Paper4", 1, 1, "Paper4")]],
                                  mouseChildren=False)

@@ -1,0 +1,96 @@
+// The scene tables against the store and the library: every flag they name exists, and every
+// clip they drive has the frames and children their rows count on.
+#include "harness.h"
+#include "scenes/Boards.h"
+#include "scenes/Door.h"
+#include "scenes/Pickup.h"
+#include "scenes/Placement.h"
+#include "scenes/Reveal.h"
+
+#include <memory>
+
+namespace {
+
+std::shared_ptr<eng::Library> library() {
+    static auto lib = eng::Library::load(ASSETS_DIR);
+    return lib;
+}
+
+const eng::SymbolDef& def(const char* cls) {
+    const eng::SymbolDef* d = library()->find(cls);
+    EXPECT_NE(d, nullptr) << cls;
+    static eng::SymbolDef none;
+    return d ? *d : none;
+}
+
+bool places(const eng::SymbolDef& d, const std::string& instance, int frame) {
+    for (auto& layer : d.layers)
+        for (auto& span : layer.spans)
+            if (span.instance == instance && span.from <= frame && frame <= span.to) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(Tables, DoorsHaveTheirFramesLabelsAndTapAreas) {
+    size_t n = 0;
+    const DoorRow* rows = doorRows(&n);
+    ASSERT_EQ(n, 18u);
+    for (size_t i = 0; i < n; ++i) {
+        const DoorRow& r = rows[i];
+        const eng::SymbolDef& d = def(r.cls);
+        EXPECT_EQ(d.frames, r.closed) << r.cls;
+        EXPECT_EQ(d.labels.at("a3"), r.open) << r.cls;
+        EXPECT_EQ(d.labels.at("a4"), r.open + 1) << r.cls;
+        EXPECT_EQ(r.closeEnd, r.closed - 1) << r.cls;
+        EXPECT_TRUE(places(d, r.item, r.open)) << r.cls << " holds " << r.item;
+        EXPECT_TRUE(places(d, "close" + std::to_string(r.number), r.open)) << r.cls;
+        EXPECT_TRUE(places(d, "open" + std::to_string(r.number), r.closed)) << r.cls;
+        if (r.kind == DoorRow::Tap) {
+            EXPECT_TRUE(places(d, r.firstFlag, 1)) << r.cls;
+        }
+        EXPECT_NE(MyVar::flag(r.firstFlag), nullptr) << r.firstFlag;
+        EXPECT_NE(MyVar::flag(std::string(r.item) + "_taken"), nullptr) << r.item;
+    }
+}
+
+TEST(Tables, PlacementsEndOnTheFrameAfterTheirRelease) {
+    size_t n = 0;
+    const PlacementRow* rows = placementRows(&n);
+    ASSERT_EQ(n, 28u);
+    for (size_t i = 0; i < n; ++i) {
+        const PlacementRow& r = rows[i];
+        const eng::SymbolDef& d = def(r.cls);
+        EXPECT_EQ(d.frames, r.release + 1) << r.cls;
+        EXPECT_EQ(d.labels.at("a2"), 2) << r.cls;
+        EXPECT_EQ(d.labels.at("a3"), d.frames) << r.cls;
+        EXPECT_NE(MyVar::flag(r.placed), nullptr) << r.placed;
+        if (r.other) {
+            EXPECT_NE(MyVar::flag(r.other), nullptr) << r.other;
+        }
+    }
+}
+
+TEST(Tables, BoxesRevealsAndPickupsNameRealFlagsAndClips) {
+    size_t n = 0;
+    const BoxRow* boxes = boxRows(&n);
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(def(boxes[i].cls).frames, 2) << boxes[i].cls;
+        EXPECT_NE(MyVar::flag(boxes[i].flag), nullptr) << boxes[i].flag;
+    }
+    for (const RevealRow& r : revealRows()) {
+        const eng::SymbolDef& d = def(r.cls);
+        EXPECT_EQ(d.labels.at("a3"), r.open) << r.cls;
+        EXPECT_EQ(r.openEnd, r.open - 1) << r.cls;
+        EXPECT_NE(MyVar::flag(r.firstFlag), nullptr) << r.firstFlag;
+        for (const char* item : r.items)
+            EXPECT_TRUE(places(d, item, r.open)) << r.cls << " holds " << item;
+    }
+    const pickup::Row* picks = pickup::rows(&n);
+    ASSERT_EQ(n, 28u);
+    const eng::SymbolDef& bar = def("InvBar");
+    for (size_t i = 0; i < n; ++i) {
+        EXPECT_NE(MyVar::flag(std::string(picks[i].id) + "_taken"), nullptr) << picks[i].id;
+        EXPECT_TRUE(places(bar, picks[i].bar, 1)) << picks[i].bar;
+    }
+}
