@@ -1,6 +1,7 @@
 // Speed of the game: a full frame of the start screen against a plain fill of the same buffer,
-// and a headless run from process start to its first frame (wall time and peak memory)
-// against spawning a process that does nothing.
+// a headless run from process start to its first frame (wall time and peak memory) against
+// spawning a process that does nothing and against the same run with only the shell's part
+// of the library, and the memory a walk through all of the room's views holds.
 #include "app/game.h"
 #include "app/settings.h"
 #include "engine/render.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <spawn.h>
 #include <string>
@@ -295,6 +297,80 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
     state.counters["ratio_to_spawn"] = spawnSeconds > 0 ? mean / spawnSeconds : 0;
 }
 
+// The shell's part of the library alone: its files, the sounds, and an empty play screen.
+struct ShellOnlyLibrary {
+    std::filesystem::path dir;
+    ShellOnlyLibrary() {
+        namespace fs = std::filesystem;
+        char name[] = "/tmp/escape-room-shell-XXXXXX";
+        if (!mkdtemp(name)) return;
+        dir = name;
+        fs::path lib = dir / "library", assets = ASSETS_DIR;
+        std::error_code ec;
+        fs::create_directories(lib, ec);
+        for (const char* f : {"root", "shell", "screens", "dialogs", "sounds", "play"})
+            fs::copy_file(assets / "library" / (std::string(f) + ".json"),
+                          lib / (std::string(f) + ".json"), ec);
+        fs::create_directory_symlink(assets / "sounds", dir / "sounds", ec);
+        FILE* play = std::fopen((lib / "zz_play.json").c_str(), "w");
+        if (play) {
+            std::fputs("{\"symbols\": {\"Sym312456bol1_36\": {\"frames\": 1}}}\n", play);
+            std::fclose(play);
+        }
+    }
+    ~ShellOnlyLibrary() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+// Start-up with the whole library against start-up with the shell's files only, in one run:
+// ratio_to_shell is what the room's art costs the first frame.
+void BM_StartUpWithTheRoom(benchmark::State& state) {
+    ScriptFile script("frames 1\n");
+    ShellOnlyLibrary shellOnly;
+    std::vector<std::string> full = {GAME_BINARY,   "--headless",
+                                     "--script",    script.path,
+                                     "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
+    std::vector<std::string> shell = full;
+    shell.insert(shell.end(), {"--assets", shellOnly.dir.string()});
+    if (script.path.empty() || shellOnly.dir.empty() || !run(full).ok || !run(shell).ok) {
+        state.SkipWithError("cannot run the game with both libraries");
+        return;
+    }
+    double fullSeconds = 0, shellSeconds = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        RunResult a = run(full), b = run(shell); // interleaved: both see the same machine
+        state.SetIterationTime(a.seconds);
+        fullSeconds += a.seconds;
+        shellSeconds += b.seconds;
+        ++rounds;
+    }
+    state.counters["full_ms"] = fullSeconds / rounds * 1e3;
+    state.counters["shell_only_ms"] = shellSeconds / rounds * 1e3;
+    state.counters["ratio_to_shell"] = fullSeconds / shellSeconds;
+}
+
+// Peak memory of a walk through all 38 views (each drawn at 1280 x 768) against a run that
+// stays on the start screen.
+void BM_RoomWalkMemory(benchmark::State& state) {
+    long walkKb = 0, stayKb = 0;
+    for (auto _ : state) {
+        RunResult walk = run({ROOM_SHEET, "--walk"}), stay = run({ROOM_SHEET, "--stay"});
+        if (!walk.ok || !stay.ok) {
+            state.SkipWithError("room_sheet did not run (build it first)");
+            return;
+        }
+        state.SetIterationTime(walk.seconds);
+        walkKb = std::max(walkKb, walk.maxRssKb);
+        stayKb = std::max(stayKb, stay.maxRssKb);
+    }
+    state.counters["walk_MiB"] = double(walkKb) / 1024;
+    state.counters["start_screen_MiB"] = double(stayKb) / 1024;
+    state.counters["above_start_MiB"] = double(walkKb - stayKb) / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainFill)
@@ -312,6 +388,8 @@ BENCHMARK(BM_StartScreenFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWithTheRoom)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     spawner().start(); // while this process is still small

@@ -2,6 +2,9 @@
 //     room_sheet OUT.png
 // It plays from the start screen into the game, then shows the 38 views in turn (walls,
 // close-ups, inspection views) as they look at the start of a game, each under its label.
+//     room_sheet --walk    the same walk at 1280 x 768, drawn as a window draws it: after every
+//                          frame that changed something, half a second in each view
+//     room_sheet --stay    as long on the start screen (the walk's baseline)
 #include "app/game.h"
 #include "app/settings.h"
 #include "engine/render.h"
@@ -10,19 +13,33 @@
 
 #include <cairo.h>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
-        std::fprintf(stderr, "usage: room_sheet OUT.png\n");
+        std::fprintf(stderr, "usage: room_sheet OUT.png | --walk | --stay\n");
         return 2;
     }
-    const int w = 800, h = 480, cols = 6, tileW = 400, tileH = 240, labelH = 26, gap = 8;
+    const std::string mode = argv[1];
+    const bool measure = mode == "--walk" || mode == "--stay";
+    const int w = measure ? 1280 : 800, h = measure ? 768 : 480;
+    const int cols = 6, tileW = 400, tileH = 240, labelH = 26, gap = 8;
     settings().probeUrl = "http://127.0.0.1:9/"; // refused at once: the bar is set up soon
     auto game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
+    std::unique_ptr<eng::Renderer> screen;
+    if (measure) {
+        screen = std::make_unique<eng::Renderer>(w, h);
+        if (getenv("NOCACHE")) screen->setCaching(false);
+        game->afterFrame = [&] { screen->drawIfChanged(game->stage()); };
+    }
     game->start();
     game->advance(200);
+    if (mode == "--stay") {
+        game->advance(2800 + 38 * 500);
+        return 0;
+    }
     auto tapAt = [&](const char* name) {
         auto* shell = dynamic_cast<eng::Container*>(game->root()->getChildByName("gameAll"));
         eng::DisplayObject* o = shell ? shell->getChildByName(name) : nullptr;
@@ -40,10 +57,18 @@ int main(int argc, char** argv) {
     game->advance(2600);
     auto* shell = dynamic_cast<eng::Container*>(game->root()->getChildByName("gameAll"));
     auto* games = dynamic_cast<PlayScreen*>(shell->getChildByName("games"));
+    if (!games) return 1;
     std::vector<std::string> views = {"main", "f1", "f2", "f3"};
     for (int n = 4; n <= 37; ++n)
         views.push_back("f" + std::to_string(n));
 
+    if (measure) {
+        for (const std::string& v : views) {
+            games->showView(v);
+            game->advance(500);
+        }
+        return 0;
+    }
     int rows = int(views.size() + cols - 1) / cols;
     int sheetW = gap + cols * (tileW + gap), sheetH = gap + rows * (tileH + labelH + gap);
     cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetW, sheetH);

@@ -186,6 +186,66 @@ Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
     return base;
 }
 
+// Reads the outline of a library document without building it: the names of the symbols it
+// defines, the symbols its spans place, and whether it holds anything besides symbols.
+// Returns false when the text is not plain enough to be sure (the file is then parsed now).
+bool outline(const std::string& t, std::vector<std::string>* defines,
+             std::vector<std::string>* places) {
+    enum class In { Object, Array };
+    std::vector<In> stack;
+    std::vector<std::string> keys; // the key being read at each object level
+    bool expectKey = false, inSymbols = false;
+    std::string lastKey;
+    size_t i = 0, n = t.size();
+    auto readString = [&](std::string* out) {
+        size_t end = ++i;
+        while (end < n && t[end] != '"') {
+            if (t[end] == '\\') return false; // escapes: leave it to the real parser
+            ++end;
+        }
+        if (end >= n) return false;
+        *out = t.substr(i, end - i);
+        i = end + 1;
+        return true;
+    };
+    while (i < n) {
+        char ch = t[i];
+        if (ch == '{' || ch == '[') {
+            stack.push_back(ch == '{' ? In::Object : In::Array);
+            keys.push_back(lastKey);
+            expectKey = ch == '{';
+            ++i;
+        } else if (ch == '}' || ch == ']') {
+            if (stack.empty() || (ch == '}') != (stack.back() == In::Object)) return false;
+            stack.pop_back();
+            keys.pop_back();
+            expectKey = false;
+            ++i;
+        } else if (ch == ',') {
+            expectKey = !stack.empty() && stack.back() == In::Object;
+            ++i;
+        } else if (ch == '"') {
+            std::string s;
+            if (!readString(&s)) return false;
+            if (expectKey) {
+                lastKey = s;
+                expectKey = false;
+                if (stack.size() == 1) {
+                    if (s != "symbols") return false; // root, sounds: parsed now
+                    inSymbols = true;
+                } else if (stack.size() == 2) {
+                    defines->push_back(s);
+                }
+            } else if (lastKey == "symbol") {
+                places->push_back(s);
+            }
+        } else {
+            ++i;
+        }
+    }
+    return stack.empty() && inSymbols;
+}
+
 } // namespace
 
 void Library::addDocument(const std::string& text, const std::string& file) {
@@ -217,6 +277,8 @@ void Library::addDocument(const std::string& text, const std::string& file) {
     for (auto& [name, sv] : doc["symbols"].items()) {
         c.where = "symbol " + name;
         if (symbols_.count(name)) c.fail("defined twice (also in " + definedIn_[name] + ")");
+        if (auto w = waitingSymbols_.find(name); w != waitingSymbols_.end())
+            c.fail("defined twice (also in " + waiting_[w->second].file + ")");
         if (!sv.is_object()) c.fail("must be an object");
         SymbolDef def;
         def.name = name;
@@ -311,12 +373,20 @@ void Library::validate() const {
     if (root_.empty()) throw LibraryError(dir_ + ": no file names the \"root\" symbol");
     if (!symbols_.count(root_))
         throw LibraryError(dir_ + ": the root symbol \"" + root_ + "\" is not defined");
+    auto defined = [&](const std::string& s) {
+        return symbols_.count(s) || waitingSymbols_.count(s);
+    };
     for (auto& [name, def] : symbols_)
         for (auto& layer : def.layers)
             for (auto& span : layer.spans)
-                if (!symbols_.count(span.symbol))
+                if (!defined(span.symbol))
                     throw LibraryError(definedIn_.at(name) + ": symbol " + name + " places \"" +
                                        span.symbol + "\", which no file of the library defines");
+    for (auto& w : waiting_)
+        for (auto& s : w.places)
+            if (!w.parsed && !defined(s))
+                throw LibraryError(w.file + ": a symbol places \"" + s +
+                                   "\", which no file of the library defines");
 }
 
 std::shared_ptr<Library> Library::load(const std::string& dir) {
@@ -337,7 +407,18 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
         if (!in) throw LibraryError(f.string() + ": cannot be read");
         std::stringstream ss;
         ss << in.rdbuf();
-        lib->addDocument(ss.str(), f.string());
+        Waiting w{f.string(), ss.str(), {}, false};
+        std::vector<std::string> defines;
+        bool plain = outline(w.text, &defines, &w.places);
+        for (auto& name : defines)
+            if (lib->symbols_.count(name) || lib->waitingSymbols_.count(name)) plain = false;
+        if (!plain) { // anything unusual is parsed now, where it reports its own faults
+            lib->addDocument(w.text, w.file);
+            continue;
+        }
+        for (auto& name : defines)
+            lib->waitingSymbols_[name] = lib->waiting_.size();
+        lib->waiting_.push_back(std::move(w));
     }
     lib->validate();
     return lib;
@@ -345,7 +426,28 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
 
 const SymbolDef* Library::find(const std::string& name) const {
     auto it = symbols_.find(name);
+    if (it != symbols_.end()) return &it->second;
+    auto waiting = waitingSymbols_.find(name);
+    if (waiting == waitingSymbols_.end()) return nullptr;
+    parseWaiting(waiting->second);
+    it = symbols_.find(name);
     return it == symbols_.end() ? nullptr : &it->second;
+}
+
+void Library::parseWaiting(size_t i) const {
+    Waiting& w = waiting_[i];
+    if (w.parsed) return;
+    w.parsed = true;
+    std::string text = std::move(w.text);
+    for (auto it = waitingSymbols_.begin(); it != waitingSymbols_.end();)
+        it = it->second == i ? waitingSymbols_.erase(it) : std::next(it);
+    // The library owns its definitions; parsing a waiting file only adds to them.
+    const_cast<Library*>(this)->addDocument(text, w.file);
+}
+
+void Library::loadAll() const {
+    for (size_t i = 0; i < waiting_.size(); ++i)
+        parseWaiting(i);
 }
 
 // ---- building

@@ -58,23 +58,38 @@ class Library {
   public:
     // Loads every *.json file of `dir`/library and the sounds they list. Throws LibraryError
     // naming the file and the problem: unreadable, malformed, or a symbol that is referenced
-    // but defined nowhere.
+    // but defined nowhere. A file that only defines symbols is read now but parsed when one
+    // of its symbols is first needed, so that start-up pays only for what it shows.
     static std::shared_ptr<Library> load(const std::string& dir);
+    // Parses every file still waiting (for checks and tools that need all of it at once).
+    void loadAll() const;
     // Parses one JSON document (for tests and tools); `file` names it in errors.
     void addDocument(const std::string& text, const std::string& file);
     void validate() const; // throws LibraryError for dangling references
 
-    const SymbolDef* find(const std::string& name) const;
-    ObjPtr build(const std::string& symbol) const; // throws LibraryError when undefined
+    const SymbolDef* find(const std::string& name) const; // parses its file if need be
+    ObjPtr build(const std::string& symbol) const;        // throws LibraryError when undefined
     // Builds a span's child with its instance name and its placement at `frame`.
     ObjPtr build(const Span& span, int frame) const;
     std::shared_ptr<Clip> buildClip(const std::string& symbol) const;
-    const std::map<std::string, SymbolDef>& symbols() const { return symbols_; }
+    const std::map<std::string, SymbolDef>& symbols() const {
+        loadAll();
+        return symbols_;
+    }
     // Sound id -> file path (absolute or relative to the working directory).
     const std::map<std::string, std::string>& sounds() const { return sounds_; }
     const std::string& root() const { return root_; } // symbol of the root clip
 
   private:
+    // A file read but not parsed yet: the symbols it defines and those it places.
+    struct Waiting {
+        std::string file, text;
+        std::vector<std::string> places;
+        bool parsed = false;
+    };
+    void parseWaiting(size_t i) const;
+    mutable std::vector<Waiting> waiting_;
+    mutable std::map<std::string, size_t> waitingSymbols_; // name -> index in waiting_
     std::map<std::string, SymbolDef> symbols_;
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> definedIn_;

@@ -83,7 +83,7 @@ class RadialTextures {
         }
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
-        if (cache_.size() >= 128) clear(); // at most 32 MB
+        if (cache_.size() >= 32) clear(); // at most 8 MB
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         cairo_t* cr = cairo_create(tex);
         double c = n / 2.0;
@@ -486,6 +486,12 @@ class ShapeCache {
     }
 
     size_t bytes() const { return bytes_; }
+    // Kept images take at most three and a half screens' worth, so that a busy view costs memory in
+    // proportion to the screen, not to the number of its shapes.
+    void setScreen(int w, int h) {
+        screenArea_ = double(w) * double(h);
+        budget_ = std::max<size_t>(size_t(screenArea_) * 14, 4u << 20);
+    }
 
     void endFrame() {
         for (auto it = entries_.begin(); it != entries_.end();) {
@@ -512,7 +518,8 @@ class ShapeCache {
     }
 
   private:
-    static constexpr size_t kBudget = 96u << 20;      // bytes of images in all
+    size_t budget_ = 96u << 20; // bytes of images in all
+    double screenArea_ = 4096.0 * 4096;
     static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
 
     struct Key {
@@ -581,10 +588,14 @@ class ShapeCache {
                                         const cairo_matrix_t& m) {
         Rect dev = deviceBounds(shape, fromCairo(m), false);
         if (dev.isNull || dev.w * dev.h > kMaxArea) return entries_.end();
+        // A few paths over a large area draw about as fast as their image would blit: the
+        // budget goes to detailed art instead.
+        if (shape.paths.size() < 4 && dev.w * dev.h > std::max(screenArea_ / 4, 65536.0))
+            return entries_.end();
         double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
         int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
         size_t bytes = size_t(w) * h * 4;
-        if (w <= 0 || h <= 0 || bytes_ + bytes > kBudget) return entries_.end();
+        if (w <= 0 || h <= 0 || bytes_ + bytes > budget_) return entries_.end();
         cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
         cairo_t* ic = cairo_create(image);
         cairo_matrix_t local = m;
@@ -646,6 +657,8 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache
         for (const ObjPtr& child : c->children())
             drawObject(cr, *child, cache);
     } else if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+        // Off the target (a panel parked outside the screen): nothing to draw or keep.
+        if (!deviceBounds(*shape, currentMatrix(cr), false).intersects(deviceClip(cr))) return;
         if (!cache || !cache->draw(cr, *shape, alpha)) drawShape(cr, *shape, alpha);
     } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
         drawText(cr, *text, alpha);
@@ -797,6 +810,7 @@ void Renderer::resize(int width, int height) {
     if (surface_ && width == width_ && height == height_) return;
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cache_->setScreen(width, height);
     width_ = width;
     height_ = height;
     dirty_ = true;

@@ -17,6 +17,17 @@ PlayScreen::PlayScreen() {
         addFrameScript(frame, [this] { enterView(); });
 }
 
+PlayScreen::~PlayScreen() {
+    // Shown "cong" discards the play screen, whether or not the game ended by completion.
+    if (!eng::hasRuntime()) return;
+    auto& stage = rt().stage();
+    for (auto [type, id] :
+         {std::pair{"touchBegin", "onTouchBegin"}, std::pair{"touchEnd", "onTouchEnd"},
+          std::pair{"release", "bstopdrag"}, std::pair{"move", "MoveFun"}})
+        stage.off(type, id);
+    if (stage.dragged() == curinvMc) stage.stopDrag();
+}
+
 PlayScreen* PlayScreen::of(const eng::DisplayObject* o) {
     for (; o; o = o->parent())
         if (auto* ps = dynamic_cast<const PlayScreen*>(o)) return const_cast<PlayScreen*>(ps);

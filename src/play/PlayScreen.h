@@ -25,6 +25,7 @@ inline constexpr eng::Rect kBarWindow{50, -5, 400, 75};
 class PlayScreen : public eng::Clip {
   public:
     PlayScreen();
+    ~PlayScreen() override; // lets go of what it attached to the stage
 
     // The play screen that `o` stands in (itself, a parent or any ancestor), or nullptr.
     static PlayScreen* of(const eng::DisplayObject* o);

@@ -132,3 +132,74 @@ TEST(SvgPath, CommandsOfBothCasesAndImplicitRepeats) {
 }
 
 } // namespace
+
+// Files that only define symbols are parsed when one of their symbols is first needed; their
+// faults of reference and of duplication are still found when the library loads.
+class LazyLibrary : public ::testing::Test {
+  protected:
+    fs::path dir = fs::temp_directory_path() / "lib-lazy";
+    void SetUp() override {
+        fs::remove_all(dir);
+        fs::create_directories(dir / "library");
+        file("a_root.json",
+             R"({"root": "R", "symbols": {"R": {"layers": [[{"symbol": "Late"}]]}}})");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void file(const char* name, const char* json) { std::ofstream(dir / "library" / name) << json; }
+    std::string loadError() {
+        try {
+            Library::load(dir.string());
+        } catch (const LibraryError& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(LazyLibrary, AWaitingFileIsParsedWhenItsSymbolIsNeeded) {
+    file("b_room.json", R"({"symbols": {"Late": {"frames": 3, "labels": {"end": 3}},
+                            "Other": {"shape": [{"rect": [0, 0, 5, 5], "fill": "#102030"}]}}})");
+    auto lib = Library::load(dir.string());
+    const SymbolDef* late = lib->find("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->frames, 3);
+    EXPECT_EQ(late->labels.at("end"), 3);
+    ASSERT_NE(lib->find("Other"), nullptr) << "the rest of its file came with it";
+    EXPECT_EQ(lib->find("Other")->paths.size(), 1u);
+    EXPECT_EQ(lib->find("Nowhere"), nullptr);
+    EXPECT_EQ(lib->symbols().size(), 3u);
+}
+
+TEST_F(LazyLibrary, DanglingReferencesAndDuplicatesOfWaitingFilesFailTheLoad) {
+    file("b_room.json", R"({"symbols": {"Late": {"layers": [[{"symbol": "Missing"}]]}}})");
+    std::string msg = loadError();
+    EXPECT_NE(msg.find("Missing"), std::string::npos) << msg;
+    EXPECT_NE(msg.find("b_room.json"), std::string::npos) << msg;
+
+    file("b_room.json", R"({"symbols": {"Late": {"frames": 1}}})");
+    file("c_more.json", R"({"symbols": {"Late": {"frames": 2}}})");
+    msg = loadError();
+    EXPECT_NE(msg.find("defined twice"), std::string::npos) << msg;
+}
+
+TEST_F(LazyLibrary, AFaultInsideAWaitingFileIsReportedWhenItIsParsed) {
+    file("b_room.json", R"({"symbols": {"Late": {"frames": "many"}}})");
+    auto lib = Library::load(dir.string());
+    EXPECT_THROW(lib->loadAll(), LibraryError);
+}
+
+TEST(Library, AClipMadeToRestStaysOnItsFirstFrameUntilPlayed) {
+    Library lib;
+    lib.addDocument(
+        R"({"symbols": {"Spin": {"frames": 4}, "Wheel": {"frames": 4, "autoplay": false}}})",
+        "t.json");
+    auto spin = lib.buildClip("Spin"), wheel = lib.buildClip("Wheel");
+    wheel->runPendingScripts(); // as when it is placed
+    EXPECT_TRUE(spin->isPlaying());
+    EXPECT_FALSE(wheel->isPlaying());
+    wheel->advance();
+    EXPECT_EQ(wheel->currentFrame(), 1);
+    wheel->play();
+    wheel->advance();
+    EXPECT_EQ(wheel->currentFrame(), 2);
+}

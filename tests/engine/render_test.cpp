@@ -774,3 +774,36 @@ TEST(ContactSheet, ReportsUnknownSymbolsAndUnwritableFiles) {
 }
 
 } // namespace
+
+TEST(Renderer, AClipRectShowsAndTakesTouchesOnlyInsideIt) {
+    auto stage = std::make_shared<eng::Stage>(60, 20);
+    auto row = std::make_shared<Container>();
+    stage->addChild(row);
+    auto item = std::make_shared<Container>();
+    item->addChild(rectShape(0, 0, 60, 20, 0xFF0000));
+    item->setClipRect(eng::Rect{20, 0, 20, 20}); // in the row's space
+    row->addChild(item);
+    Renderer r(60, 20);
+    r.draw(*stage);
+    auto px = [&](int x) { return r.pixels()[size_t(x)] & 0xFFFFFF; };
+    EXPECT_EQ(px(10), 0xFFFFFFu) << "outside: not drawn";
+    EXPECT_EQ(px(30), 0xFF0000u);
+    EXPECT_EQ(px(50), 0xFFFFFFu);
+    EXPECT_EQ(stage->hitTest({10, 10}), nullptr);
+    EXPECT_EQ(stage->hitTest({30, 10}), item.get());
+    item->setClipRect(std::nullopt);
+    r.draw(*stage);
+    EXPECT_EQ(px(10), 0xFF0000u);
+}
+
+TEST_F(ShapeCacheTest, ShapesOffTheTargetAreNeitherDrawnNorKept) {
+    Renderer r(80, 80);
+    art->setPos(500, 500); // parked outside, as a panel waiting to slide in
+    for (int i = 0; i < 3; ++i)
+        r.draw(*root);
+    size_t withArtAway = r.cachedBytes();
+    art->setPos(3.25, 5.5);
+    r.draw(*root);
+    r.draw(*root);
+    EXPECT_GT(r.cachedBytes(), withArtAway);
+}
