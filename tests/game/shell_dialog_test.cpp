@@ -155,6 +155,30 @@ TEST_F(GameTest, AppListPageIsClosedByTheBackKeyAlone) {
     EXPECT_TRUE(state()["overlays"]["webView"]) << "a new page each time";
 }
 
+TEST_F(GameTest, AppListPageCoversTheStageAfterItGrowsAndStillTakesEveryTouch) {
+    startGame();
+    tap("gameAll.NewAppMc");
+    game->stage().resize(1920, 1080);
+    wait(100);
+    auto s = state();
+    EXPECT_TRUE(s["overlays"]["webView"]);
+    EXPECT_EQ(s["opened"].size(), 1u) << "the page is not opened again";
+    // Where the old stage ended, the page still lies over the game.
+    eng::Point p = shell().getChildByName("playbtn")->visibleStageBounds().centre();
+    ASSERT_GT(p.x, 1280);
+    eng::DisplayObject* hit = game->stage().hitTest(p);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->name, "webView");
+    game->stage().pointerDown(p);
+    game->stage().pointerUp(p);
+    EXPECT_EQ(state()["screen"], "start");
+    back();
+    EXPECT_FALSE(state()["overlays"]["webView"]);
+    game->stage().resize(1280, 768);
+    wait(100);
+    EXPECT_FALSE(state()["overlays"]["webView"]) << "a closed page stays closed";
+}
+
 TEST_F(GameTest, MenuAndSearchKeysAreIgnored) {
     startGame();
     for (int key : {eng::KeyMenu, eng::KeySearch})

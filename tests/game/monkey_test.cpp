@@ -1,0 +1,182 @@
+// A monkey in the room: seeded random taps, swipes, drags, several fingers, the back key and
+// the background, in any order and at any speed. After every step no item is lost from the
+// bar or listed twice and the drag flag never outlives its release; at the end, once every
+// animation has had time to end, input is not left blocked.
+#include "room_harness.h"
+
+#include <random>
+#include <set>
+
+namespace {
+
+struct Group {
+    std::vector<const char*> items, taken, used;
+};
+// Each carried object is either in the bar or used up; groups share their slots.
+const Group kGroups[] = {
+    {{"Key1"}, {"key1_taken"}, {"key1_hitted"}},
+    {{"Polygon1"}, {"polygon1_taken"}, {"polygon1_hitted"}},
+    {{"Polygon2"}, {"polygon2_taken"}, {"polygon2_hitted"}},
+    {{"Square1"}, {"square1_taken"}, {"square1_hitted"}},
+    {{"Square2"}, {"square2_taken"}, {"square2_hitted"}},
+    {{"Square3"}, {"square3_taken"}, {"square3_hitted"}},
+    {{"Letter1"}, {"letter1_taken"}, {"letter1_hitted"}},
+    {{"Letter2"}, {"letter2_taken"}, {"letter2_hitted"}},
+    {{"Letter3"}, {"letter3_taken"}, {"letter3_hitted"}},
+    {{"Circle1"}, {"circle1_taken"}, {"circle_hitted"}},
+    {{"Crayons"}, {"crayons_taken"}, {"crayons_hitted"}},
+    {{"Paper4"}, {"paper4_taken"}, {"paper4_hitted"}},
+    {{"Round1"}, {"round1_taken"}, {"round1_hitted"}},
+    {{"Round2"}, {"round2_taken"}, {"round2_hitted"}},
+    {{"Round3"}, {"round3_taken"}, {"round3_hitted"}},
+    {{"Wheel1", "Wheel2"}, {"wheel1_taken", "wheel2_taken"}, {"wheel1_hitted", "wheel2_hitted"}},
+    {{"Symbol1", "Symbol2", "Symbol3"},
+     {"symbol1_taken", "symbol2_taken", "symbol3_taken"},
+     {"symbol1_hitted", "symbol2_hitted", "symbol3_hitted"}},
+    {{"Ziboicon1", "Ziboicon2", "Ziboicon3"},
+     {"ziboicon1_taken", "ziboicon2_taken", "ziboicon3_taken"},
+     {"ziboicon1_hitted", "ziboicon2_hitted", "ziboicon3_hitted"}},
+};
+
+class Monkey : public RoomTest, public ::testing::WithParamInterface<unsigned> {
+  protected:
+    std::mt19937 rng;
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+    eng::Point anywhere() {
+        return {double(pick(game->stage().stageWidth())),
+                double(pick(game->stage().stageHeight()))};
+    }
+    // A visible object of the play screen or the shell, to aim at what invites a tap.
+    eng::Point somethingToTap() {
+        std::vector<eng::DisplayObject*> all;
+        std::function<void(eng::DisplayObject*)> walk = [&](eng::DisplayObject* o) {
+            if (!o->visible()) return;
+            if (!o->name.empty() && o->name != "exitBtn") {
+                eng::Point c = o->visibleStageBounds().centre();
+                eng::DisplayObject* hit = game->stage().hitTest(c);
+                bool reaches = false; // the tap would reach this object or something inside it
+                for (eng::DisplayObject* h = hit; h; h = h->parent())
+                    reaches = reaches || h == o;
+                if (reaches) all.push_back(o);
+            }
+            if (auto* c = o->asContainer())
+                for (auto& ch : c->children())
+                    walk(ch.get());
+        };
+        walk(pick(4) ? static_cast<eng::DisplayObject*>(&games()) : &shell());
+        if (all.empty()) return anywhere();
+        return all[size_t(pick(int(all.size())))]->visibleStageBounds().centre();
+    }
+    bool onExitButton(eng::Point p) {
+        eng::DisplayObject* hit = game->stage().hitTest(p);
+        return hit && hit->name == "exitBtn";
+    }
+    void checkBar(int step) {
+        std::vector<std::string> held = bar();
+        std::set<std::string> unique(held.begin(), held.end());
+        ASSERT_EQ(unique.size(), held.size()) << "an item listed twice at step " << step;
+        if (games().swipe) return; // a pick-up may be on its way into the bar
+        for (const Group& g : kGroups) {
+            int taken = 0, used = 0, inBar = 0;
+            for (const char* f : g.taken)
+                taken += flag(f);
+            for (const char* f : g.used)
+                used += flag(f);
+            for (const char* i : g.items)
+                inBar += int(unique.count(i));
+            ASSERT_EQ(taken, used + inBar) << g.items[0] << " lost or doubled at step " << step;
+        }
+    }
+};
+
+TEST_P(Monkey, CannotLoseItemsOrLeaveInputBlocked) {
+    rng.seed(GetParam());
+    enterRoom();
+    if (GetParam() % 2) { // half of the runs start in the middle of a game, with a full bar
+        const std::pair<const char*, const char*> carried[] = {
+            {"Box1", "box1_taken"},       {"Book1", "book1_taken"},
+            {"Crayons", "crayons_taken"}, {"Paper4", "paper4_taken"},
+            {"Letter1", "letter1_taken"}, {"Letter2", "letter2_taken"},
+            {"Letter3", "letter3_taken"}, {"Wheel1", "wheel1_taken"},
+            {"Circle1", "circle1_taken"}, {"Symbol1", "symbol1_taken"},
+            {"Round2", "round2_taken"},   {"Square1", "square1_taken"}};
+        for (auto [item, taken] : carried) {
+            give(item);
+            flag(taken) = true;
+        }
+    }
+    auto& stage = game->stage();
+    for (int step = 0; step < 1500 && !exited(); ++step) {
+        // Dialogs and overlays are mostly closed again, so that the monkey plays on.
+        const char* closers[] = {"gameAll.exitBg.conBtn", "gameAll.soundMc.cls",
+                                 "gameAll.games.wthrough1.wclsBtn", "gameAll.games.HelpMc.clsBtn"};
+        bool closed = false;
+        for (const char* c : closers)
+            if (!closed && visible(c) && pick(5) < 4) {
+                tap(c);
+                closed = true;
+            }
+        if (closed) continue;
+        int what = pick(20);
+        if (what < 8) {
+            eng::Point p = pick(3) ? somethingToTap() : anywhere();
+            if (onExitButton(p)) continue;
+            stage.pointerDown(p);
+            if (pick(4) == 0) wait(pick(600));
+            stage.pointerUp(p);
+        } else if (what < 11) {
+            eng::Point a = anywhere(), b = anywhere();
+            stage.touchBegin(a);
+            stage.touchEnd(b);
+        } else if (what < 15) {
+            std::vector<std::string> held = bar();
+            if (held.empty()) continue;
+            eng::DisplayObject* item = games().barItem(held[size_t(pick(int(held.size())))]);
+            if (!item->visibleOnStage()) continue; // hidden while it is inspected
+            eng::Point from = item->visibleStageBounds().centre();
+            eng::DisplayObject* target = find("gameAll.games.box1.mchit1");
+            eng::Point to = target && pick(2) ? target->visibleStageBounds().centre() : anywhere();
+            if (onExitButton(to)) continue;
+            stage.pointerDown(from);
+            int moves = 1 + pick(6);
+            for (int i = 1; i <= moves; ++i)
+                stage.pointerMove(
+                    {from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
+            if (pick(3) == 0) { // a second finger comes and goes meanwhile
+                eng::Point other = somethingToTap();
+                if (!onExitButton(other)) {
+                    stage.pointerDown(other);
+                    stage.pointerUp(other);
+                }
+            }
+            stage.pointerUp(to);
+            wait(2);
+            ASSERT_FALSE(MyVar::IsClick) << "the drag flag outlived its release at step " << step;
+        } else if (what == 15) {
+            if (!visible("gameAll.exitBg.conBtn")) back(); // a second back leaves the game
+
+        } else if (what == 16) {
+            background();
+            foreground();
+        } else if (what == 17) {
+            if (visible("gameAll.exitBg.conBtn")) tap("gameAll.exitBg.conBtn");
+        } else {
+            wait(pick(1500));
+        }
+        checkBar(step);
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    ASSERT_FALSE(exited());
+    // Let every animation end, clear any dialog, and the room must take input again.
+    wait(5000);
+    if (visible("gameAll.exitBg.conBtn")) tap("gameAll.exitBg.conBtn");
+    if (!MyVar::Ziboicons_hitted) {
+        EXPECT_FALSE(games().swipe) << "input left blocked";
+    }
+    EXPECT_FALSE(MyVar::IsClick);
+    checkBar(-1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(1u, 13u));
+
+} // namespace
