@@ -1,10 +1,9 @@
 #include "Boards.h"
 
-#include "engine/assets.h"
+#include "TableClasses.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-#include <iterator>
 
 namespace {
 
@@ -30,14 +29,12 @@ const BoxRow kBoxes[] = {
 
 } // namespace
 
-const BoxRow* boxRows(size_t* count) {
-    *count = std::size(kBoxes);
+std::span<const BoxRow> boxRows() {
     return kBoxes;
 }
 
 void registerBoxes() {
-    for (const BoxRow& row : kBoxes)
-        eng::registerClass(row.cls, [&row] { return std::make_shared<TwoFrameBox>(row); });
+    registerRows<TwoFrameBox>(boxRows());
 }
 
 TwoFrameBox::TwoFrameBox(const BoxRow& row) : row_(row) {

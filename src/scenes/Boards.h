@@ -5,6 +5,8 @@
 
 #include "engine/clip.h"
 
+#include <span>
+
 struct BoxRow {
     const char* cls;
     const char* flag;     // frame 2 once this is set
@@ -19,5 +21,5 @@ class TwoFrameBox : public eng::Clip {
     const BoxRow& row_;
 };
 
-const BoxRow* boxRows(size_t* count);
+std::span<const BoxRow> boxRows();
 void registerBoxes();

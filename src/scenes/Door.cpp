@@ -1,11 +1,11 @@
 #include "Door.h"
 
 #include "Pickup.h"
+#include "TableClasses.h"
 #include "engine/assets.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-#include <iterator>
 
 namespace {
 
@@ -34,14 +34,12 @@ constexpr double kGlow = 5;
 
 } // namespace
 
-const DoorRow* doorRows(size_t* count) {
-    *count = std::size(kDoors);
+std::span<const DoorRow> doorRows() {
     return kDoors;
 }
 
 void registerDoors() {
-    for (const DoorRow& row : kDoors)
-        eng::registerClass(row.cls, [&row] { return std::make_shared<Door>(row); });
+    registerRows<Door>(doorRows());
 }
 
 Door::Door(const DoorRow& row)

@@ -4,6 +4,7 @@
 
 #include "engine/clip.h"
 
+#include <span>
 #include <string>
 
 struct DoorRow {
@@ -30,5 +31,5 @@ class Door : public eng::Clip {
 };
 
 // Every door row, and the registration of their classes.
-const DoorRow* doorRows(size_t* count);
+std::span<const DoorRow> doorRows();
 void registerDoors();

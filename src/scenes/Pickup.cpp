@@ -4,7 +4,6 @@
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-#include <iterator>
 
 using eng::rt;
 
@@ -132,8 +131,7 @@ const Row* row(const std::string& id) {
     return nullptr;
 }
 
-const Row* rows(size_t* count) {
-    *count = std::size(kRows);
+std::span<const Row> rows() {
     return kRows;
 }
 

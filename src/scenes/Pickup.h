@@ -6,6 +6,7 @@
 #include "engine/clip.h"
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace pickup {
@@ -28,7 +29,7 @@ struct Row {
 };
 
 const Row* row(const std::string& id);
-const Row* rows(size_t* count);
+std::span<const Row> rows();
 
 // The ready-state rule for one collectible of `host`: hidden when taken, otherwise a tap
 // starts its pick-up. `glowStrength` is the host's glow.

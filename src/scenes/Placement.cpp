@@ -1,10 +1,9 @@
 #include "Placement.h"
 
-#include "engine/assets.h"
+#include "TableClasses.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-#include <iterator>
 
 namespace {
 
@@ -47,14 +46,12 @@ bool isSet(const char* name) {
 
 } // namespace
 
-const PlacementRow* placementRows(size_t* count) {
-    *count = std::size(kPlacements);
+std::span<const PlacementRow> placementRows() {
     return kPlacements;
 }
 
 void registerPlacements() {
-    for (const PlacementRow& row : kPlacements)
-        eng::registerClass(row.cls, [&row] { return std::make_shared<Placement>(row); });
+    registerRows<Placement>(placementRows());
 }
 
 Placement::Placement(const PlacementRow& row) : row_(row) {

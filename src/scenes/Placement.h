@@ -6,6 +6,8 @@
 
 #include "engine/clip.h"
 
+#include <span>
+
 struct PlacementRow {
     const char* cls;
     const char* placed; // the placed flag: shown anew with it set, the clip rests on "a3"
@@ -22,5 +24,5 @@ class Placement : public eng::Clip {
     const PlacementRow& row_;
 };
 
-const PlacementRow* placementRows(size_t* count);
+std::span<const PlacementRow> placementRows();
 void registerPlacements();

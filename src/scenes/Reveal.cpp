@@ -1,7 +1,7 @@
 #include "Reveal.h"
 
 #include "Pickup.h"
-#include "engine/assets.h"
+#include "TableClasses.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
@@ -16,8 +16,7 @@ const std::vector<RevealRow>& revealRows() {
 }
 
 void registerReveals() {
-    for (const RevealRow& row : revealRows())
-        eng::registerClass(row.cls, [&row] { return std::make_shared<Reveal>(row); });
+    registerRows<Reveal>(std::span<const RevealRow>(revealRows()));
 }
 
 Reveal::Reveal(const RevealRow& row) : row_(row) {

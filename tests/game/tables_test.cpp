@@ -33,11 +33,8 @@ bool places(const eng::SymbolDef& d, const std::string& instance, int frame) {
 } // namespace
 
 TEST(Tables, DoorsHaveTheirFramesLabelsAndTapAreas) {
-    size_t n = 0;
-    const DoorRow* rows = doorRows(&n);
-    ASSERT_EQ(n, 18u);
-    for (size_t i = 0; i < n; ++i) {
-        const DoorRow& r = rows[i];
+    ASSERT_EQ(doorRows().size(), 18u);
+    for (const DoorRow& r : doorRows()) {
         const eng::SymbolDef& d = def(r.cls);
         EXPECT_EQ(d.frames, r.closed) << r.cls;
         EXPECT_EQ(d.labels.at("a3"), r.open) << r.cls;
@@ -55,11 +52,8 @@ TEST(Tables, DoorsHaveTheirFramesLabelsAndTapAreas) {
 }
 
 TEST(Tables, PlacementsEndOnTheFrameAfterTheirRelease) {
-    size_t n = 0;
-    const PlacementRow* rows = placementRows(&n);
-    ASSERT_EQ(n, 28u);
-    for (size_t i = 0; i < n; ++i) {
-        const PlacementRow& r = rows[i];
+    ASSERT_EQ(placementRows().size(), 28u);
+    for (const PlacementRow& r : placementRows()) {
         const eng::SymbolDef& d = def(r.cls);
         EXPECT_EQ(d.frames, r.release + 1) << r.cls;
         EXPECT_EQ(d.labels.at("a2"), 2) << r.cls;
@@ -72,11 +66,9 @@ TEST(Tables, PlacementsEndOnTheFrameAfterTheirRelease) {
 }
 
 TEST(Tables, BoxesRevealsAndPickupsNameRealFlagsAndClips) {
-    size_t n = 0;
-    const BoxRow* boxes = boxRows(&n);
-    for (size_t i = 0; i < n; ++i) {
-        EXPECT_EQ(def(boxes[i].cls).frames, 2) << boxes[i].cls;
-        EXPECT_NE(MyVar::flag(boxes[i].flag), nullptr) << boxes[i].flag;
+    for (const BoxRow& b : boxRows()) {
+        EXPECT_EQ(def(b.cls).frames, 2) << b.cls;
+        EXPECT_NE(MyVar::flag(b.flag), nullptr) << b.flag;
     }
     for (const RevealRow& r : revealRows()) {
         const eng::SymbolDef& d = def(r.cls);
@@ -86,11 +78,10 @@ TEST(Tables, BoxesRevealsAndPickupsNameRealFlagsAndClips) {
         for (const char* item : r.items)
             EXPECT_TRUE(places(d, item, r.open)) << r.cls << " holds " << item;
     }
-    const pickup::Row* picks = pickup::rows(&n);
-    ASSERT_EQ(n, 28u);
+    ASSERT_EQ(pickup::rows().size(), 28u);
     const eng::SymbolDef& bar = def("InvBar");
-    for (size_t i = 0; i < n; ++i) {
-        EXPECT_NE(MyVar::flag(std::string(picks[i].id) + "_taken"), nullptr) << picks[i].id;
-        EXPECT_TRUE(places(bar, picks[i].bar, 1)) << picks[i].bar;
+    for (const pickup::Row& p : pickup::rows()) {
+        EXPECT_NE(MyVar::flag(std::string(p.id) + "_taken"), nullptr) << p.id;
+        EXPECT_TRUE(places(bar, p.bar, 1)) << p.bar;
     }
 }
