@@ -137,7 +137,10 @@ TEST(SvgPath, CommandsOfBothCasesAndImplicitRepeats) {
 // faults of reference and of duplication are still found when the library loads.
 class LazyLibrary : public ::testing::Test {
   protected:
-    fs::path dir = fs::temp_directory_path() / "lib-lazy";
+    // One folder a test: the tests of this suite may run at the same time.
+    fs::path dir = fs::temp_directory_path() /
+                   ("lib-lazy-" +
+                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     void SetUp() override {
         fs::remove_all(dir);
         fs::create_directories(dir / "library");
