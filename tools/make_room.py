@@ -283,6 +283,52 @@ def placement(cls):
     return cls, clip(frames, layers, {"a2": 2, "a3": frames})
 
 
+# The three notes, once placed, tell the codes of locks 2 to 4, each beside a little picture of
+# the box that its lock closes (the two three-wheel boxes differ only by colour).
+CLUES = {
+    "Symbol84copy_413": ("paper1", "10  11  7", "#9a3030", "#c9a14a"),
+    "Symbol84_444": ("paper2", "4  7", "#2f7f7a", "#c9a14a"),
+    "Symbol1copy9_453": ("paper3", "9  8  5", "#6f8a80", "#b9c4c0"),
+}
+
+
+def lock_icon(body, trim):
+    """A lockbox the size of a thumb, in its lock's colours."""
+    return {"shape": [
+        {"rect": [-17, -16, 34, 6, 3], "stroke": "#3b2616", "width": 2},
+        {"rect": [-20, -12, 40, 30, 4], "fill": body, "stroke": "#3b2616", "width": 2},
+        {"rect": [-12, -2, 24, 11, 2], "fill": trim, "stroke": "#3b2616", "width": 1.5}]}
+
+
+def clue_revealer(cls):
+    art, frames = PLACEMENTS[cls]
+    code, body, trim = CLUES[cls][1:]
+    land, unfold = 7, frames - 3
+    fly = span("Art_" + art, 2, unfold, None, y=-80, sx=3.0, sy=3.0, alpha=0)
+    fly["tween"] = True
+    fly["keys"] = [{"frame": land, "y": 0, "sx": 2.2, "sy": 2.2, "alpha": 1},
+                   {"frame": unfold - 3, "alpha": 1}, {"frame": unfold, "alpha": 0}]
+    opened = span("Art_%s_open" % art, unfold - 3, frames, None, sx=3.4, sy=3.4, alpha=0)
+    opened["tween"] = True
+    opened["keys"] = [{"frame": unfold, "alpha": 1}]
+    card = {"from": unfold, "to": frames, "x": 0, "y": 10, "alpha": 0, "tween": True,
+            "keys": [{"frame": frames - 1, "alpha": 1}], "shape": [
+                {"rect": [-74, -24, 148, 48, 8], "fill": "#fff3dc", "stroke": "#3b2616",
+                 "width": 2}]}
+    icon = dict(card, shape=None, symbol="ClueIcon_" + cls, x=-50, y=10, sx=0.8, sy=0.8)
+    del icon["shape"]
+    text = {"from": unfold, "to": frames, "x": -28, "y": -5, "alpha": 0, "tween": True,
+            "keys": [{"frame": frames - 1, "alpha": 1}],
+            "text": {"text": code, "size": 24, "color": "#3b2616", "bold": True,
+                     "align": "center", "width": 98}}
+    layers = [[fly], [opened], [card], [icon], [text]]
+    if cls == "Symbol1copy9_453":  # the note's own board: it is the drop target itself
+        layers.insert(0, [span("Symbol1copy9_453_face", 1, frames)])
+        layers.append([tap_area("mchit1", [-130, -90, 260, 180], 1, frames)])
+    return {cls: clip(frames, layers, {"a2": 2, "a3": frames}),
+            "ClueIcon_" + cls: lock_icon(body, trim)}
+
+
 def crayon_placement():
     cls, c = "fjhkjgk_463", None
     frames = PLACEMENTS[cls][1]
@@ -325,27 +371,48 @@ def fruit_card():
               [span("fjhkjgk_463", 1, 1, "box2", x=-70, y=0)],
               [span("CardHolder_f34", 1, 1, "box3", x=60, y=0)],
               [tap_area("mchit1", [-140, -95, 280, 190], 1, 1)],
-              [span("Art_paper4", 2, 2, None, x=60, y=0, sx=2.2, sy=2.2)],
-              [span("fjhkjgk_463", 2, 2, None, x=-70, y=0)]]
+              [span("Art_paper4", 2, 2, None, x=60, y=0, sx=2.2, sy=2.2)]]
+    for i, (name, crayon) in enumerate([("a1", "Symbol124_487"), ("b1", "Symbol125_488"),
+                                        ("c1", "Symbol128copy_470"), ("d1", "Symbol131copy2_468")]):
+        layers.append([span(crayon, 2, 2, name, x=-115 + 30 * i, y=10)])
     return cls, clip(2, layers)
+
+
+def wheel_x(i, wheels):
+    return (i - (wheels - 1) / 2.0) * 50
 
 
 def lock(cls):
     view, wheels, inside = LOCKS[cls]
+    wheel = "FruitWheel" if cls == FRUIT_LOCK else "LockWheel"
     layers = [[span(cls + "_face", 1, 1), span(cls + "_open", 2, 2)]]
     for i in range(wheels):
-        x = (i - (wheels - 1) / 2.0) * 50
-        layers.append([span("LockWheel", 1, 1, "m%d" % (i + 1), x=x, y=20)])
+        layers.append([span(wheel, 1, 1, "m%d" % (i + 1), x=wheel_x(i, wheels), y=20)])
     layers[1].append(span(inside, 2, 2))
     return cls, clip(2, layers)
+
+
+# The colour lock's wheels show fruits: frame 1 blank, then these. Its code (frames 4, 5, 3,
+# 2) reads banana, grapes, strawberry, orange: the colour card's spots in reading order.
+FRUIT_LOCK = "gjf_491"
+FRUIT_FRAMES = [None, "orange", "strawberry", "banana", "grapes"]
+
+
+def fruit_wheel():
+    layers = [[span("LockWheelDrum", 1, len(FRUIT_FRAMES))], []]
+    for f, fruit in enumerate(FRUIT_FRAMES, start=1):
+        if fruit:
+            layers[1].append(span("Art_fruit_%s_painted" % fruit, f, f, None, sx=1.3, sy=1.3))
+    return clip(len(FRUIT_FRAMES), layers, autoplay=False)
 
 
 def lock_wheel():
     layers = [[span("LockWheelDrum", 1, WHEEL_FRAMES)]]
     digits = []
-    for f in range(1, WHEEL_FRAMES + 1):
-        digits.append({"from": f, "to": f, "x": -18, "y": -15, "text": {
-            "text": str((f - 1) % 10), "size": 26, "color": "#3b2616", "bold": True,
+    for f in range(1, WHEEL_FRAMES + 1):  # frame f shows the number f
+        size = 26 if f < 10 else 21
+        digits.append({"from": f, "to": f, "x": -18, "y": -size * 0.6, "text": {
+            "text": str(f), "size": size, "color": "#3b2616", "bold": True,
             "align": "center", "width": 36}})
     layers.append(digits)
     drum = {"shape": [
@@ -354,7 +421,8 @@ def lock_wheel():
          "stroke": "#3b2616", "width": 2},
         {"rect": [-18, -26, 36, 8], "fill": "#000000", "alpha": 0.12},
         {"rect": [-18, 18, 36, 8], "fill": "#000000", "alpha": 0.12}]}
-    return {"LockWheel": clip(WHEEL_FRAMES, layers, autoplay=False), "LockWheelDrum": drum}
+    return {"LockWheel": clip(WHEEL_FRAMES, layers, autoplay=False), "LockWheelDrum": drum,
+            "FruitWheel": fruit_wheel()}
 
 
 def reveal(cls):
@@ -407,6 +475,9 @@ def bar_items():
         layers = [[touch_pad(1, frames, 34)], [span("Art_" + art, 1, 1)]]
         if name in USED_LOOK:
             layers[1].append(span(USED_LOOK[name], 2, 2))
+        if name == "Box1":  # the opened box shows what is still inside it
+            layers += [[span("Symbol39_407", 2, 2, "Symbol2", x=-9, y=4, sx=0.32, sy=0.32)],
+                       [span("Symbol41_409", 2, 2, "Paper1", x=10, y=4, sx=0.32, sy=0.32)]]
         out["Item_" + name] = clip(frames, layers, mouseChildren=False, autoplay=False)
     # The colour card: its crayons and its four fruit spots.
     crayons = [[span("Art_crayon_" + c, 1, 1, n, x=-22 + 6 * i, y=4, sx=0.55, sy=0.55)]
@@ -441,7 +512,9 @@ def scenes():
         cls, c = door(n)
         out[cls] = c
     for cls in PLACEMENTS:
-        if cls != "fjhkjgk_463":
+        if cls in CLUES:
+            out.update(clue_revealer(cls))
+        elif cls != "fjhkjgk_463":
             out[cls] = placement(cls)[1]
     out.update([crayon_placement(), key_animation()])
     for cls in BOARDS:
@@ -465,6 +538,240 @@ def scenes():
     for item in PICKUPS:
         out["Pick_" + item] = pickup_clip(item)[0]
     out.update(bar_items())
+    out.update(displays())
+    return out
+
+
+# ---- clips that show progress: the room as seen from its walls ---------------------------
+
+# Pictures of objects that hide once taken, and of placed objects that show once placed.
+HIDDEN_ONCE_TAKEN = {
+    "Symbol102_64": "paper3", "Symbol105_332": "round2", "Symbol108_248": "ziboicon1",
+    "Symbol10_245": "square2", "Symbol113_286": "crayons", "Symbol118copy_461": "paper4",
+    "Symbol172_50": "symbol1", "Symbol18_397": "circle1", "Symbol198_280": "ziboicon2",
+    "Symbol1copy10_45": "key1", "Symbol200_292": "round3", "Symbol201_339": "ziboicon3",
+    "Symbol28_276": "box1", "Symbol32_371": "letter2", "Symbol39_407": "symbol2",
+    "Symbol41_409": "paper1", "Symbol43copy3_325": "wheel1", "Symbol68_319": "letter3",
+    "Symbol74_57": "symbol3", "Symbol83copy_328": "paper2", "Symbol96_257": "book1",
+    "Symbol98_259": "round1", "Symbol9copy2_239": "polygon1", "_2_271": "polygon2",
+}
+CRAYON_CLASSES = {"Symbol124_487": "yellow", "Symbol125_488": "violet",
+                  "Symbol128copy_470": "red", "Symbol131copy2_468": "orange"}
+SHOWN_ONCE_PLACED = {
+    "Symbol115_251": "square3", "Symbol163_252": "square2", "Symbol170_253": "square1",
+    "Symbol202_335": "round3", "Symbol203_336": "round2", "Symbol204_337": "round1",
+    "Symbol57_315": "polygon1", "Symbol62_316": "polygon2", "Symbol75_55": "wheel1",
+    "Symbol80_54": "wheel2", "acopy2_90": "letter1", "b_91": "letter2", "c_92": "letter3",
+    "bjkjk_277": "circle1", "dh_282": "symbol1", "fj_283": "symbol2", "fhj_284": "symbol3",
+    "hjlkhjl_39": "ziboicon1", "khj_42": "ziboicon2", "fhkjgh_43": "ziboicon3",
+}
+# What each board shows once an object is placed on it: the picture class at the slot of the
+# placement that plays there (the same slots as the board's own placements).
+BOARD_PLACED = {
+    "Symbol20_347": {"box2": ("Symbol57_315", "poly1"), "box3": ("Symbol62_316", "poly2")},
+    "Symbol54_374": {"box2": ("acopy2_90", "let1"), "box3": ("b_91", "let2"),
+                     "box4": ("c_92", "let3")},
+    "Symbol63_384": {"box4": ("Symbol170_253", None), "box3": ("Symbol163_252", None),
+                     "box2": ("Symbol115_251", None)},
+    "Symbol174_398": {"box2": ("bjkjk_277", None)},
+    "jglkhjl_428": {"box2": ("Symbol75_55", None), "box3": ("Symbol80_54", None)},
+    "dhg_435": {"box2": ("dh_282", None), "box3": ("fj_283", None), "box4": ("fhj_284", None)},
+    "Symbol155_494": {"box2": ("Symbol202_335", None), "box3": ("Symbol203_336", None),
+                      "box4": ("Symbol204_337", None)},
+}
+# The doors as seen from their walls: mirror class, wall, centre and scale of the part.
+MIRRORS = {
+    1: ("blhlhkl_44", "main", 125, 145, 0.317), 2: ("gfhfgj_234", "f1", 130, 270, 0.346),
+    3: ("ggohoh_314", "f3", 130, 115, 0.341), 4: ("blkj_242", "f1", 130, 115, 0.346),
+    5: ("gkgkgj_318", "f3", 130, 275, 0.346), 6: ("cnvbmvnm_89", "main", 255, 105, 0.317),
+    7: ("hlhll_246", "f1", 270, 110, 0.303), 8: ("jgjkgjk_49", "main", 255, 280, 0.374),
+    9: ("jkhl_275", "f2", 485, 265, 0.346), 10: ("vjghkjgk_324", "f3", 270, 285, 0.317),
+    11: ("ghjfjghkj_53", "main", 545, 115, 0.317), 12: ("hlhljl_279", "f2", 490, 105, 0.341),
+    13: ("ghkgjk_327", "f3", 410, 125, 0.346), 14: ("vkhkgkhj_258", "f1", 270, 290, 0.303),
+    15: ("cgfjfh_331", "f3", 560, 285, 0.341), 16: ("hlhlhl_285", "f2", 635, 280, 0.346),
+    17: ("hlhjlh_291", "f2", 665, 120, 0.303), 18: ("glhlh_334", "f3", 590, 115, 0.341),
+}
+COVER_MIRRORS = {  # the two covers opened by a handle, seen from their walls
+    "fhjfhj_63": ("Symbol123_452", "main", 675, 115, 0.317),
+    "Symbol45copy6_295": ("Symbol45copy3_364", "f2", 235, 110, 0.288),
+}
+# Objects that lie in the open on a wall: class, wall, centre, units across.
+WALL_OBJECTS = [("Symbol96_257", "f1", 521.5, 162.5, 50), ("Symbol118copy_461", "f1", 665, 240, 24),
+                ("_2_271", "f2", 148, 318, 18), ("Symbol32_371", "f2", 376.5, 264, 16)]
+SHELF_DISC = ("f1", 405, 113, 30)     # the disc on the f1 shelf (its clip keeps the shelf's place)
+EXIT_DOOR = ("main", 405, 191)         # the ending: the exit door, in its doorway
+LIGHT_OVERLAY = ("f1", 560, 40)        # sunlight from the window, over the desk
+
+
+def picture(item, units):
+    """A still picture of an object, `units` across."""
+    return {"frames": 1, "layers": [[span("Art_" + item, 1, 1, None, sx=units / ART,
+                                          sy=units / ART)]]}
+
+
+def still_item(item):
+    """The object inside a mirror: the class that hides it once taken, or a plain picture."""
+    for cls, it in HIDDEN_ONCE_TAKEN.items():
+        if it == item:
+            return cls
+    return "Still_" + item
+
+
+def door_front(n, last):
+    """What a door's place shows before the door first opens: its board, lock or the door."""
+    cls, view, host, item, kind, (open_end, a3, close_end, _), hinge = DOORS[n]
+    if host in BOARDS:
+        layers = [[span(host + "_face", 1, 1)]]
+        for box, pcls, x in BOARDS[host][2]:
+            picture_cls, name = BOARD_PLACED[host][box]
+            layers.append([span(picture_cls, 1, 1, name, x=x, y=0)])
+        if BOARDS[host][4]:
+            layers.append([span(host + "_box", 1, 1)])
+        return layers
+    if host == "Symbol77_391":
+        return [[span("ghkgkg_48", 1, 1)]]
+    if host in LOCKS:
+        wheels = LOCKS[host][1]
+        return [[span(host + "_face", 1, 1)]] + [
+            [span("FruitWheel" if host == FRUIT_LOCK else "LockWheel", 1, 1, None,
+                  x=wheel_x(i, wheels), y=20)] for i in range(wheels)]
+    if n == 4:
+        return [[span("LineBoard", 1, 1)]]
+    return []
+
+
+def mirror(n):
+    cls, view, host, item, kind, (open_end, a3, close_end, last), hinge = DOORS[n]
+    mcls = MIRRORS[n][0]
+    stops = [(1, 0), (2, 0), (open_end, 1), (a3, 1), (a3 + 1, 1), (close_end, 0), (last, 0)]
+    front = door_front(n, last)
+    first = 2 if front else 1  # a board or lock hides the door until it has opened
+    layers = []
+    if host in BOARDS or host in LOCKS:
+        layers.append([span(host + "_open", 2, last)])
+    leaf = tween_span("Door%d_leaf" % n, last, stops, hinge)
+    leaf["from"] = first
+    if first == 2:
+        leaf["keys"] = leaf["keys"][1:]
+        leaf.update(leaf_keys(hinge, 0))
+    layers += [[span("Door%d_back" % n, first, last)],
+               [span(still_item(item), 2, close_end, item, x=0, y=35)],
+               [leaf], [span("Door%d_frame" % n, first, last)]]
+    layers += front
+    layers.append([tap_area("close%d" % n, close_area(hinge), a3, a3)])
+    layers.append([tap_area("open%d" % n, [-112, -82, 224, 164], last, last)])
+    if kind == "tap":
+        layers.append([tap_area(HANDLES[n], [-112, -82, 224, 164], 1, 1)])
+    if n == 2:
+        layers.append([tap_area("mchit1", [-120, -45, 80, 90], 1, 1)])
+        layers.append([span("cgjhjh_235", 1, last, "box2", x=-80, y=0)])
+    labels = {"a1": 1, "a2": 2, "a3": a3, "a4": a3 + 1, "a5": last}
+    return mcls, clip(last, layers, labels, autoplay=False)
+
+
+def cover_mirror(mcls):
+    cls, wall, x, y, s = COVER_MIRRORS[mcls]
+    open_end, a3, last, handle, items, motion = REVEALS[cls]
+    labels = {"a1": 1, "a2": 2, "a3": a3}
+    if last > a3:
+        labels["a4"] = last
+    layers = [[span(cls + "_back", 1, last)]]
+    for item, ix, iy in items:
+        layers.append([span(still_item(item), a3, a3, item, x=ix, y=iy)])
+    cover = REVEAL_COVER[cls]
+    if motion == "slide":
+        c = span(cover, 1, last, None, x=0)
+        c["tween"] = True
+        c["keys"] = [{"frame": 2, "x": 0}, {"frame": a3, "x": 240}]
+    else:
+        c = tween_span(cover, last, [(1, 0), (2, 0), (a3, 1), (last, 1)], motion)
+    layers.append([c])
+    if cls == "Symbol45copy3_364":
+        layers.append([span("Holder_f10", 1, last)])
+    layers.append([tap_area(handle, [-125, -95, 250, 190], 1, 1)])
+    return clip(last, layers, labels, autoplay=False)
+
+
+def key_display():
+    """The key in door 2's lock as seen from the wall: out of sight, or turned in the lock."""
+    k = span("Art_key1", 2, 2, None, x=0, y=0, sx=0.8, sy=0.8, rot=90)
+    return clip(2, [[k]], {"a3": 2}, autoplay=False)
+
+
+def lock1_display():
+    """Lock 1's plate seen from the wall: the wheels, or swung away once solved."""
+    wheels = LOCKS["Symbol77_391"][1]
+    return clip(2, [[span("Symbol77_391_face", 1, 1), span("Symbol77_391_open", 2, 2)]] +
+                [[span("LockWheel", 1, 1, None, x=wheel_x(i, wheels), y=20)]
+                 for i in range(wheels)])
+
+
+def exit_door():
+    """The ending: the exit door swings open and daylight pours in."""
+    leaf = clip(1, [[span("ExitDoor_leaf", 1, 1)]] +
+                [[span(c, 1, 1, None, x=50 + dx, y=-40, sx=0.3, sy=0.3)]
+                 for c, dx in (("hjlkhjl_39", -22), ("khj_42", 0), ("fhkjgh_43", 22))])
+    swing = span("ExitDoorLeaf", 1, 115, None, x=-50)
+    swing["tween"] = True
+    swing["keys"] = [{"frame": 12, "sx": 1}, {"frame": 60, "sx": -0.3}]
+    glow = span("ExitDoor_glow", 1, 115, None, alpha=0, sx=0.3, sy=0.3)
+    glow["tween"] = True
+    glow["keys"] = [{"frame": 20, "alpha": 0}, {"frame": 90, "alpha": 1, "sx": 2.5, "sy": 2.5}]
+    return {"Symbol164_66": clip(115, [[span("ExitDoor_outside", 1, 115)], [swing], [glow]],
+                                 {"a1": 1, "a2": 2}, autoplay=False),
+            "ExitDoorLeaf": leaf}
+
+
+def light_overlay():
+    beam = {"from": 1, "to": 1, "shape": [
+        {"d": "M0 0 L70 0 L190 290 L40 290 Z", "fill": {"linear": [0, 0, 0, 290], "stops": [
+            [0, "#fff6d8", 0.28], [1, "#fff6d8", 0]]}}]}
+    return clip(1, [[beam]])
+
+
+def displays():
+    out = {}
+    for cls, item in HIDDEN_ONCE_TAKEN.items():
+        out[cls] = picture(item, 44)
+    for cls, colour in CRAYON_CLASSES.items():
+        out[cls] = {"frames": 1, "layers": [[span("Art_crayon_" + colour, 1, 1, None,
+                                                  sx=1.4, sy=1.4)]]}
+    for cls, item in SHOWN_ONCE_PLACED.items():
+        out[cls] = picture(item, 54)
+    for item in ("square1", "square3", "letter1", "wheel2"):
+        out["Still_" + item] = picture(item, 44)
+    for n in MIRRORS:
+        out.update([mirror(n)])
+    for mcls in COVER_MIRRORS:
+        out[mcls] = cover_mirror(mcls)
+    out["cgjhjh_235"] = key_display()
+    out["ghkgkg_48"] = lock1_display()
+    out.update(exit_door())
+    out["fvjhj_254"] = clip(1, [[span("Symbol18_397", 1, 1, "circle1", sx=0.5, sy=0.5)]])
+    out["Symbol28copy2_423"] = light_overlay()
+    return out
+
+
+def wall_displays(label):
+    """The progress clips of one wall, in stacking order (under its hotspots)."""
+    f = frame_of(label)
+    out = []
+    for n, (mcls, wall, x, y, s) in MIRRORS.items():
+        if wall == label:
+            out.append(span(mcls, f, f, None, x=x, y=y, sx=s, sy=s))
+    for mcls, (cls, wall, x, y, s) in COVER_MIRRORS.items():
+        if wall == label:
+            out.append(span(mcls, f, f, None, x=x, y=y, sx=s, sy=s))
+    for cls, wall, x, y, units in WALL_OBJECTS:
+        if wall == label:
+            out.append(span(cls, f, f, None, x=x, y=y, sx=units / 44.0, sy=units / 44.0))
+    if SHELF_DISC[0] == label:
+        out.append(span("fvjhj_254", f, f, None, x=SHELF_DISC[1], y=SHELF_DISC[2],
+                        sx=SHELF_DISC[3] / 22.0, sy=SHELF_DISC[3] / 22.0))
+    if EXIT_DOOR[0] == label:
+        out.append(span("Symbol164_66", f, f, None, x=EXIT_DOOR[1], y=EXIT_DOOR[2]))
+    if LIGHT_OVERLAY[0] == label:
+        out.append(span("Symbol28copy2_423", f, f, None, x=LIGHT_OVERLAY[1], y=LIGHT_OVERLAY[2]))
     return out
 
 
@@ -476,6 +783,7 @@ def content(label):
     f = frame_of(label)
     out = []
     if label in WALLS:
+        out += wall_displays(label)
         out += [tap_area(n, r, f, f) for w, n, r in HOTSPOTS if w == label]
     if label in SCREEN_PICKUPS:
         item, px, py = SCREEN_PICKUPS[label]

@@ -15,6 +15,9 @@ namespace {
 // The deepest visible object whose content is under `p` (in the parent's space of `o`).
 DisplayObject* hitIn(DisplayObject& o, Point p) {
     if (!o.visible()) return nullptr;
+    // Taking no touches itself nor through its children: touches pass to what lies beneath.
+    if (const Container* c = o.asContainer(); c && !c->mouseEnabled && !c->mouseChildren)
+        return nullptr;
     if (o.clipRect() && !o.clipRect()->contains(p)) return nullptr;
     Point local = o.matrix().inverted().apply(p);
     if (Container* c = o.asContainer()) {

@@ -1,7 +1,8 @@
 // The stage: the top of the display tree, its size, change tracking and pointer input.
 //
 // Input: a press goes to the topmost visible object under the pointer (the nearest container
-// that takes touches as one piece, when there is one) and bubbles up to the stage. The stage
+// that takes touches as one piece, when there is one) and bubbles up to the stage. A container
+// that takes touches neither itself nor through its children lets them pass beneath it. The stage
 // itself receives every press, move, release, touch begin and touch end. A tap is a press and
 // a release on the same object. Dragging moves a clip with the pointer at its grab offset.
 #pragma once

@@ -4,7 +4,6 @@
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-
 namespace {
 
 const BoxRow kBoxes[] = {
@@ -19,12 +18,8 @@ const BoxRow kBoxes[] = {
     {"Symbol155_494", "Rounds_hitted", false},
     // The colour card: its second frame is the fruit puzzle, shown with input given back.
     {"Symbol178_462", "Colorclues_hitted", true},
-    // The number locks: their second frame is the opened compartment.
-    {"Symbol77_391", "Check1", false},
-    {"Symbol92copy_415", "Check2", false},
-    {"hlhk_447", "Check3", false},
-    {"dzgxg_455", "Check4", false},
-    {"gjf_491", "Check5", false},
+    // Lock 1 seen from its wall: its plate swung away once solved.
+    {"ghkgkg_48", "Check1", false},
 };
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-
 namespace {
 
 const DoorRow kDoors[] = {

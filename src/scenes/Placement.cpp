@@ -4,7 +4,6 @@
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
-
 namespace {
 
 using K = PlacementRow;

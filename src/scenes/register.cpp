@@ -1,13 +1,20 @@
 #include "register.h"
 
 #include "Boards.h"
+#include "Displays.h"
 #include "Door.h"
+#include "Ending.h"
+#include "Lock.h"
 #include "Placement.h"
 #include "Reveal.h"
+#include "engine/assets.h"
 
 void registerSceneClasses() {
     registerDoors();
     registerBoxes();
+    registerLocks();
     registerPlacements();
     registerReveals();
+    registerDisplays();
+    eng::registerClass<Ending>("Symbol164_66");
 }
