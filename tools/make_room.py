@@ -770,9 +770,15 @@ def wall_displays(label):
                         sx=SHELF_DISC[3] / 22.0, sy=SHELF_DISC[3] / 22.0))
     if EXIT_DOOR[0] == label:
         out.append(span("Symbol164_66", f, f, None, x=EXIT_DOOR[1], y=EXIT_DOOR[2]))
-    if LIGHT_OVERLAY[0] == label:
-        out.append(span("Symbol28copy2_423", f, f, None, x=LIGHT_OVERLAY[1], y=LIGHT_OVERLAY[2]))
     return out
+
+
+def wall_overlays(label):
+    """What lies over a wall's hotspots and lets every touch through to them."""
+    if LIGHT_OVERLAY[0] != label:
+        return []
+    f = frame_of(label)
+    return [span("Symbol28copy2_423", f, f, None, x=LIGHT_OVERLAY[1], y=LIGHT_OVERLAY[2])]
 
 
 # ---- the play screen --------------------------------------------------------------------
@@ -785,6 +791,7 @@ def content(label):
     if label in WALLS:
         out += wall_displays(label)
         out += [tap_area(n, r, f, f) for w, n, r in HOTSPOTS if w == label]
+        out += wall_overlays(label)
     if label in SCREEN_PICKUPS:
         item, px, py = SCREEN_PICKUPS[label]
         dx, dy = pickup_clip(item)[1]

@@ -13,8 +13,9 @@
     X(close3)                                                                                      \
     X(close4)                                                                                      \
     X(close5)                                                                                      \
-    X(close6) X(close7) X(close8) X(close9) X(close10) X(close11) X(close12) X(close13) X(         \
-        close14) X(close15) X(close16) X(close17) X(close18) X(key1_taken) X(polygon1_taken)       \
+    X(close6)                                                                                      \
+    X(close7) X(close8) X(close9) X(close10) X(close11) X(close12) X(close13) X(close14) X(        \
+        close15) X(close16) X(close17) X(close18) X(key1_taken) X(polygon1_taken)                  \
         X(polygon2_taken) X(square1_taken) X(square2_taken) X(square3_taken) X(letter1_taken) X(   \
             letter2_taken) X(letter3_taken) X(ziboicon1_taken) X(ziboicon2_taken)                  \
             X(ziboicon3_taken) X(symbol1_taken) X(symbol2_taken) X(symbol3_taken) X(               \

@@ -56,8 +56,10 @@ class RoomTest : public GameTest {
     void drag(const std::string& itemPath, const std::string& targetPath) {
         dragTo(centre(itemPath), centre(targetPath));
     }
-    // Shows `view` as a scene clip would (the view's own entry runs) and lets it settle.
+    // Shows `view` as a scene clip would (the view's own entry runs) and lets it settle; a view
+    // already shown is left and entered again.
     void go(const std::string& v) {
+        if (view() == v) games().showView(v == "main" ? "f1" : "main");
         games().showView(v);
         wait(100);
     }

@@ -2,7 +2,9 @@
 // clip they drive has the frames and children their rows count on.
 #include "harness.h"
 #include "scenes/Boards.h"
+#include "scenes/Displays.h"
 #include "scenes/Door.h"
+#include "scenes/Lock.h"
 #include "scenes/Pickup.h"
 #include "scenes/Placement.h"
 #include "scenes/Reveal.h"
@@ -83,5 +85,44 @@ TEST(Tables, BoxesRevealsAndPickupsNameRealFlagsAndClips) {
     for (const pickup::Row& p : pickup::rows()) {
         EXPECT_NE(MyVar::flag(std::string(p.id) + "_taken"), nullptr) << p.id;
         EXPECT_TRUE(places(bar, p.bar, 1)) << p.bar;
+    }
+}
+
+TEST(Tables, LocksHaveTheirWheelsAndEveryCodeFrameExists) {
+    ASSERT_EQ(lockRows().size(), 5u);
+    for (const LockRow& r : lockRows()) {
+        const eng::SymbolDef& d = def(r.cls);
+        EXPECT_EQ(d.frames, 2) << r.cls;
+        for (size_t i = 0; i < r.code.size(); ++i) {
+            std::string wheel = "m" + std::to_string(i + 1);
+            ASSERT_TRUE(places(d, wheel, 1)) << r.cls << " " << wheel;
+            const eng::SymbolDef* w = nullptr;
+            for (auto& layer : d.layers)
+                for (auto& span : layer.spans)
+                    if (span.instance == wheel) w = library()->find(span.symbol);
+            ASSERT_NE(w, nullptr);
+            for (int frame : r.code[i])
+                EXPECT_LE(frame, w->frames) << r.cls << " " << wheel;
+        }
+        EXPECT_FALSE(places(d, "m" + std::to_string(r.code.size() + 1), 1)) << r.cls;
+        for (const char* f : {r.clue, r.solved})
+            EXPECT_NE(MyVar::flag(f), nullptr) << f;
+    }
+}
+
+TEST(Tables, DisplaysNameRealFlagsAndTheirClipsHaveTheirLabels) {
+    for (auto rows : {hiddenOnceTakenRows(), shownOncePlacedRows()})
+        for (const FlagRow& r : rows) {
+            EXPECT_NE(library()->find(r.cls), nullptr) << r.cls;
+            EXPECT_NE(MyVar::flag(r.flag), nullptr) << r.flag;
+        }
+    for (const MirrorRow& r : mirrorRows()) {
+        const eng::SymbolDef& d = def(r.cls);
+        EXPECT_TRUE(d.labels.count("a3")) << r.cls;
+        for (const char* label : {r.goneLabel, r.closed ? "a5" : nullptr})
+            EXPECT_TRUE(!label || d.labels.count(label)) << r.cls << " " << label;
+        EXPECT_TRUE(!r.item || places(d, r.item, d.labels.at("a3"))) << r.cls << " " << r.item;
+        for (const char* f : {r.opened, r.taken, r.closed})
+            EXPECT_TRUE(!f || MyVar::flag(f)) << f;
     }
 }
