@@ -1,15 +1,17 @@
-// Walks the room headless and renders every view into one contact sheet:
-//     room_sheet OUT.png
-// It plays from the start screen into the game, then shows the 38 views in turn (walls,
-// close-ups, inspection views) as they look at the start of a game, each under its label.
-//     room_sheet --walk    the same walk at 1280 x 768, drawn as a window draws it: after every
-//                          frame that changed something, half a second in each view
-//     room_sheet --stay    as long on the start screen (the walk's baseline)
+// Walks the room headless and renders what it sees into contact sheets:
+//     room_sheet OUT.png              the 38 views as they look at the start of a game
+//     room_sheet --progress OUT.png   every lock closed and open, every clue, every board
+//                                     before and after, the walls with everything opened,
+//                                     and frames of the ending
+//     room_sheet --walk               the start walk at 1280 x 768, drawn as a window draws
+//                                     it: after every frame that changed, half a second a view
+//     room_sheet --stay               as long on the start screen (the walk's baseline)
 #include "app/game.h"
 #include "app/settings.h"
 #include "engine/render.h"
 #include "play/PlayScreen.h"
 #include "shell/Shell.h"
+#include "state/MyVar.h"
 
 #include <cairo.h>
 #include <cstdio>
@@ -17,21 +19,91 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Tiles of a sheet, each a view drawn at 800 x 480 under its caption.
+class Sheet {
+  public:
+    void add(const std::string& caption, eng::Renderer& r) {
+        cairo_surface_t* copy = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTileW, kTileH);
+        cairo_t* cr = cairo_create(copy);
+        cairo_scale(cr, double(kTileW) / r.width(), double(kTileH) / r.height());
+        cairo_set_source_surface(cr, r.surface(), 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        tiles_.push_back({caption, copy});
+    }
+    bool write(const char* path) {
+        int rows = int(tiles_.size() + kCols - 1) / kCols;
+        int w = kGap + kCols * (kTileW + kGap), h = kGap + rows * (kTileH + kLabelH + kGap);
+        cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* cr = cairo_create(sheet);
+        cairo_set_source_rgb(cr, 0.16, 0.11, 0.07);
+        cairo_paint(cr);
+        for (size_t i = 0; i < tiles_.size(); ++i) {
+            double x = kGap + double(i % kCols) * (kTileW + kGap);
+            double y = kGap + double(i / kCols) * (kTileH + kLabelH + kGap);
+            cairo_set_source_surface(cr, tiles_[i].image, x, y + kLabelH);
+            cairo_paint(cr);
+            cairo_set_source_rgb(cr, 1, 0.95, 0.86);
+            cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                                   CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, 16);
+            cairo_move_to(cr, x + 4, y + 19);
+            cairo_show_text(cr, tiles_[i].caption.c_str());
+        }
+        cairo_destroy(cr);
+        bool ok = cairo_surface_write_to_png(sheet, path) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(sheet);
+        return ok;
+    }
+    ~Sheet() {
+        for (auto& t : tiles_)
+            cairo_surface_destroy(t.image);
+    }
+
+  private:
+    static constexpr int kCols = 6, kTileW = 400, kTileH = 240, kLabelH = 26, kGap = 8;
+    struct Tile {
+        std::string caption;
+        cairo_surface_t* image;
+    };
+    std::vector<Tile> tiles_;
+};
+
+void set(std::initializer_list<const char*> flags) {
+    for (const char* f : flags)
+        if (bool* v = MyVar::flag(f)) *v = true;
+}
+
+// What the game has done by the time each part of the room has been opened.
+void openEverything() {
+    set({"Move1",           "key1_hitted",  "Polygons_hitted", "Polygons1_hitted", "Line_Done",
+         "LineDone",        "Move3",        "Letters_hitted",  "Letters1_hitted",  "Squares_hitted",
+         "Squares1_hitted", "Check1",       "Check_1",         "circle_hitted",    "circle1_hitted",
+         "Check2",          "Check_2",      "Wheels_hitted",   "Wheels1_hitted",   "Symbols_hitted",
+         "Symbols1_hitted", "Move4",        "Check3",          "Check_3",          "Check4",
+         "Check_4",         "Move6",        "Check5",          "Check_5",          "Rounds_hitted",
+         "Rounds1_hitted",  "Move2",        "Move5",           "box1_hitted",      "box_1_hitted",
+         "book1_hitted",    "book_1_hitted"});
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: room_sheet OUT.png | --walk | --stay\n");
+    const std::string mode = argc > 1 ? argv[1] : "";
+    const bool measure = mode == "--walk" || mode == "--stay";
+    const bool progress = mode == "--progress";
+    if ((!measure && !progress && argc != 2) || (progress && argc != 3) || (measure && argc != 2)) {
+        std::fprintf(stderr, "usage: room_sheet OUT.png | --progress OUT.png | --walk | --stay\n");
         return 2;
     }
-    const std::string mode = argv[1];
-    const bool measure = mode == "--walk" || mode == "--stay";
     const int w = measure ? 1280 : 800, h = measure ? 768 : 480;
-    const int cols = 6, tileW = 400, tileH = 240, labelH = 26, gap = 8;
     settings().probeUrl = "http://127.0.0.1:9/"; // refused at once: the bar is set up soon
     auto game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
     std::unique_ptr<eng::Renderer> screen;
     if (measure) {
         screen = std::make_unique<eng::Renderer>(w, h);
-        if (getenv("NOCACHE")) screen->setCaching(false);
         game->afterFrame = [&] { screen->drawIfChanged(game->stage()); };
     }
     game->start();
@@ -69,34 +141,54 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    int rows = int(views.size() + cols - 1) / cols;
-    int sheetW = gap + cols * (tileW + gap), sheetH = gap + rows * (tileH + labelH + gap);
-    cairo_surface_t* sheet = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetW, sheetH);
-    cairo_t* cr = cairo_create(sheet);
-    cairo_set_source_rgb(cr, 0.16, 0.11, 0.07);
-    cairo_paint(cr);
+
     eng::Renderer r(w, h);
-    for (size_t i = 0; i < views.size(); ++i) {
-        games->showView(views[i]);
-        game->advance(100);
+    Sheet sheet;
+    auto shoot = [&](const std::string& view, const std::string& caption, double settleMs) {
+        if (games->currentLabel() == view) games->showView(view == "main" ? "f1" : "main");
+        games->showView(view);
+        game->advance(settleMs);
         r.draw(game->stage());
-        double x = gap + double(i % cols) * (tileW + gap);
-        double y = gap + double(i / cols) * (tileH + labelH + gap);
-        cairo_save(cr);
-        cairo_translate(cr, x, y + labelH);
-        cairo_scale(cr, double(tileW) / w, double(tileH) / h);
-        cairo_set_source_surface(cr, r.surface(), 0, 0);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        cairo_set_source_rgb(cr, 1, 0.95, 0.86);
-        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-        cairo_set_font_size(cr, 16);
-        cairo_move_to(cr, x + 4, y + 19);
-        cairo_show_text(cr, views[i].c_str());
+        sheet.add(caption, r);
+    };
+    if (!progress) {
+        for (const std::string& v : views)
+            shoot(v, v, 100);
+    } else {
+        const char* locks[] = {"f16", "f21", "f28", "f31", "f35"};
+        const char* boards[] = {"f7", "f13", "f14", "f18", "f24", "f25", "f36", "f37"};
+        for (const char* v : locks)
+            shoot(v, std::string(v) + " lock closed", 100);
+        for (const char* v : boards)
+            shoot(v, std::string(v) + " board before", 100);
+        shoot("f15", "f15 clue of the safe", 100);
+        set({"paper1_hitted", "paper2_hitted", "paper3_hitted"});
+        for (const char* v : {"f20", "f27", "f30"})
+            shoot(v, std::string(v) + " clue", 100);
+        openEverything();
+        set({"letter1_hitted", "letter2_hitted", "letter3_hitted", "square1_hitted",
+             "square2_hitted", "square3_hitted", "polygon1_hitted", "polygon2_hitted",
+             "wheel1_hitted", "wheel2_hitted", "symbol1_hitted", "symbol2_hitted", "symbol3_hitted",
+             "round1_hitted", "round2_hitted", "round3_hitted"});
+        for (const char* v : locks)
+            shoot(v, std::string(v) + " lock open", 100);
+        for (const char* v : boards)
+            shoot(v, std::string(v) + " board after", 100);
+        for (const char* v : {"f19", "f23", "f10", "f29"})
+            shoot(v, std::string(v) + " opened", 100);
+        for (const char* v : {"main", "f1", "f2", "f3"})
+            shoot(v, std::string(v) + " everything open", 100);
+        set({"ziboicon1_hitted", "ziboicon2_hitted", "ziboicon3_hitted", "Ziboicons_hitted"});
+        shoot("main", "ending: the icons in place", 400);
+        for (int frames : {30, 25, 40}) {
+            game->advance(frames * 1000.0 / 30);
+            r.draw(game->stage());
+            sheet.add("ending", r);
+        }
     }
-    cairo_destroy(cr);
-    bool ok = cairo_surface_write_to_png(sheet, argv[1]) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(sheet);
-    if (!ok) std::fprintf(stderr, "room_sheet: cannot write %s\n", argv[1]);
-    return ok ? 0 : 1;
+    if (!sheet.write(progress ? argv[2] : argv[1])) {
+        std::fprintf(stderr, "room_sheet: cannot write the sheet\n");
+        return 1;
+    }
+    return 0;
 }
