@@ -667,9 +667,15 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache
     }
 }
 
+void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache);
+
 void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache) {
+    drawObjectAt(cr, obj, obj.matrix(), cache);
+}
+
+// Draws `obj` as if `own` were its transform.
+void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache) {
     if (!obj.visible() || !(obj.alpha() > 0)) return;
-    Matrix own = obj.matrix();
     if (!drawable(own)) return;
     cairo_save(cr);
     if (const std::optional<Rect>& clip = obj.clipRect()) {
@@ -785,6 +791,65 @@ bool hitPath(const Path& path, Point p) {
 
 void renderObject(cairo_t* cr, const DisplayObject& obj) {
     drawObject(cr, obj, nullptr);
+}
+
+// --- off-screen images for pixel tests ---------------------------------------------------
+
+RasterImage::RasterImage(int width, int height, uint32_t argb)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1),
+                                          std::max(height, 1))) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0,
+                          (argb & 255) / 255.0, (argb >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+RasterImage::~RasterImage() {
+    cairo_surface_destroy(surface_);
+}
+
+int RasterImage::width() const {
+    return cairo_image_surface_get_width(surface_);
+}
+int RasterImage::height() const {
+    return cairo_image_surface_get_height(surface_);
+}
+
+void RasterImage::draw(const DisplayObject& obj, const Matrix& m, const ColorTransform& ct,
+                       Blend blend) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_push_group(cr);
+    cairo_matrix_t cm = toCairo(m);
+    cairo_set_matrix(cr, &cm);
+    drawObjectAt(cr, obj, Matrix{}, nullptr);
+    cairo_identity_matrix(cr);
+    cairo_pattern_t* pat = cairo_pop_group(cr);
+    if (!ct.identity()) applyColorTransform(pat, ct);
+    cairo_set_operator(cr, blend == Blend::Difference ? CAIRO_OPERATOR_DIFFERENCE
+                                                      : CAIRO_OPERATOR_OVER);
+    cairo_set_source(cr, pat);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pat);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+}
+
+Rect RasterImage::boundsOf(uint32_t argb) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int w = width(), h = height(), stride = cairo_image_surface_get_stride(surface_);
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] == argb) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0) return Rect{};
+    return Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
 }
 
 Renderer::Renderer(int width, int height) : cache_(std::make_unique<ShapeCache>()) {

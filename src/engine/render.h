@@ -56,6 +56,28 @@ class Renderer {
     bool dirty_ = true;
 };
 
+// An opaque off-screen image for pixel tests: objects are drawn into it under a transform
+// given instead of their own place, with a colour transform and a blend, and it can be
+// scanned for the pixels of one colour. Premultiplied ARGB32.
+class RasterImage {
+  public:
+    RasterImage(int width, int height, uint32_t argb); // at least 1 x 1, filled
+    ~RasterImage();
+    RasterImage(const RasterImage&) = delete;
+    RasterImage& operator=(const RasterImage&) = delete;
+
+    enum class Blend { Normal, Difference };
+    // `m` maps the object's own space to the image's pixels.
+    void draw(const DisplayObject& obj, const Matrix& m, const ColorTransform& ct, Blend blend);
+    // The smallest rectangle of pixels that are exactly `argb`; all zeros when there is none.
+    Rect boundsOf(uint32_t argb) const;
+    int width() const;
+    int height() const;
+
+  private:
+    cairo_surface_t* surface_;
+};
+
 // Draws `obj` (its own transform, visibility, alpha, colour transform and glow included) into
 // `cr` under cr's current transform. For off-screen images and tools.
 void renderObject(cairo_t* cr, const DisplayObject& obj);

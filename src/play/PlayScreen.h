@@ -50,6 +50,8 @@ class PlayScreen : public eng::Clip {
     void onTouchEnd(eng::Event& e);
     // The current view's drop target `box1`, if it has one.
     eng::Clip* target() const;
+    // A stroke of the line puzzle is in progress: the touch that ends it turns no view.
+    void holdSwipes(bool on) { strokeHeld_ = on; }
 
     // ---- inventory bar
     std::vector<eng::DisplayObject*> invArray;    // the 29 items from position 1
@@ -106,6 +108,7 @@ class PlayScreen : public eng::Clip {
     void callCong();
 
   private:
+    bool strokeHeld_ = false;
     void setUp();
     void enterView();
     void setUpBar();

@@ -114,6 +114,7 @@ void PlayScreen::showView(int frame) {
 
 void PlayScreen::enterView() {
     stop();
+    strokeHeld_ = false; // a stroke ends with the view it was drawn in
     const std::string view = currentLabel();
     bool wall = wallIndex(view) >= 0, inspection = isIn(view, kInspection);
     if (!inspection) SwipeAndTap();
@@ -199,7 +200,7 @@ void PlayScreen::onTouchEnd(eng::Event& e) {
     double x = e.stage.x, y = e.stage.y;
     eng::DisplayObject* vmc = getChildByName("vmc");
     double barLine = vmc ? localToGlobal(eng::Point{vmc->x(), vmc->y()}).y : 1e9;
-    if ((shell() && shell()->Pause) || swipe || !(y < barLine)) return;
+    if ((shell() && shell()->Pause) || swipe || strokeHeld_ || !(y < barLine)) return;
     auto visible = [this](const char* n) {
         eng::DisplayObject* b = getChildByName(n);
         return b && b->visible();

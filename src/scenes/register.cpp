@@ -4,6 +4,7 @@
 #include "Displays.h"
 #include "Door.h"
 #include "Ending.h"
+#include "LinePuzzle.h"
 #include "Lock.h"
 #include "Placement.h"
 #include "Reveal.h"
@@ -17,4 +18,5 @@ void registerSceneClasses() {
     registerReveals();
     registerDisplays();
     eng::registerClass<Ending>("Symbol164_66");
+    eng::registerClass<LinePuzzle>("Symbol42_358");
 }
