@@ -365,16 +365,48 @@ def board(cls):
     return cls, clip(2, f1)
 
 
+# The fruit puzzle: four fruit outlines on a card above the line at y -85 of the puzzle (where
+# a carried crayon shows), four crayons on a tray below it, each with its fruit's picture and
+# name so that colour is not the only cue.
+FRUITS = [("a", "banana", "yellow", "Symbol124_487", "BANANA"),
+          ("b", "grapes", "violet", "Symbol125_488", "GRAPES"),
+          ("c", "strawberry", "red", "Symbol128copy_470", "STRAWBERRY"),
+          ("d", "orange", "orange", "Symbol131copy2_468", "ORANGE")]
+PAINT_FRAMES = 8  # a fruit's painting: frame 1 outline, 2..8 the colour comes in, "a3" at 8
+
+
+def fruit_spot(fruit):
+    paint = span("Art_fruit_%s_painted" % fruit, 2, PAINT_FRAMES, None, alpha=0)
+    paint["tween"] = True
+    paint["keys"] = [{"frame": PAINT_FRAMES, "alpha": 1}]
+    return clip(PAINT_FRAMES, [[touch_pad(1, PAINT_FRAMES, 13)],
+                               [span("Art_fruit_%s_outline" % fruit, 1, PAINT_FRAMES)], [paint]],
+                {"a3": PAINT_FRAMES}, autoplay=False)
+
+
 def fruit_card():
     cls = "Symbol178_462"
-    layers = [[span(cls + "_face", 1, 2)],
+    card = {"from": 2, "to": 2, "shape": [
+        {"rect": [-178, -166, 356, 104, 10], "fill": "#000000", "alpha": 0.18},
+        {"rect": [-180, -170, 356, 104, 10], "fill": {"linear": [0, -170, 0, -66], "stops": [
+            [0, "#fffaf0"], [1, "#efe2c6"]]}, "stroke": "#3b2616", "width": 2.5},
+        {"rect": [-120, 8, 240, 118, 12], "fill": "#000000", "alpha": 0.2},
+        {"rect": [-122, 4, 240, 118, 12], "fill": {"linear": [0, 4, 0, 122], "stops": [
+            [0, "#b9783f"], [1, "#8b5a2b"]]}, "stroke": "#3b2616", "width": 2.5},
+        {"rect": [-112, 14, 220, 98, 8], "fill": "#6b4a30", "alpha": 0.45}]}
+    layers = [[span(cls + "_face", 1, 1), card],
               [span("fjhkjgk_463", 1, 1, "box2", x=-70, y=0)],
               [span("CardHolder_f34", 1, 1, "box3", x=60, y=0)],
-              [tap_area("mchit1", [-140, -95, 280, 190], 1, 1)],
-              [span("Art_paper4", 2, 2, None, x=60, y=0, sx=2.2, sy=2.2)]]
-    for i, (name, crayon) in enumerate([("a1", "Symbol124_487"), ("b1", "Symbol125_488"),
-                                        ("c1", "Symbol128copy_470"), ("d1", "Symbol131copy2_468")]):
-        layers.append([span(crayon, 2, 2, name, x=-115 + 30 * i, y=10)])
+              [tap_area("mchit1", [-140, -95, 280, 190], 1, 1)]]
+    for i, (k, fruit, colour, crayon, label) in enumerate(FRUITS):
+        fx, cx = -135 + 86 * i, -84 + 55 * i
+        layers.append([span("Fruit_" + fruit, 2, 2, k + "2", x=fx, y=-125, sx=2.2, sy=2.2)])
+        layers.append([{"from": 2, "to": 2, "x": fx - 45, "y": -88, "text": {
+            "text": label, "size": 10, "color": "#3b2616", "bold": True, "align": "center",
+            "width": 90}}])
+        layers.append([span(crayon, 2, 2, k + "1", x=cx, y=52)])
+        layers.append([span("Art_fruit_%s_outline" % fruit, 2, 2, None, x=cx, y=100, sx=0.8,
+                            sy=0.8)])
     return cls, clip(2, layers)
 
 
@@ -520,6 +552,8 @@ def scenes():
     for cls in BOARDS:
         out[cls] = board(cls)[1]
     out.update([fruit_card()])
+    for k, fruit, *_ in FRUITS:
+        out["Fruit_" + fruit] = fruit_spot(fruit)
     out["CardHolder_f34"] = clip(1, [[span("hjlhl_473", 1, 1, "box4")]])
     for cls in LOCKS:
         out[cls] = lock(cls)[1]

@@ -9,8 +9,7 @@
 
 struct BoxRow {
     const char* cls;
-    const char* flag;     // frame 2 once this is set
-    bool enablesOnSecond; // frame 2 gives input back as it is shown
+    const char* flag; // frame 2 once this is set
 };
 
 class TwoFrameBox : public eng::Clip {

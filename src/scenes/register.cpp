@@ -4,6 +4,7 @@
 #include "Displays.h"
 #include "Door.h"
 #include "Ending.h"
+#include "FruitPuzzle.h"
 #include "LinePuzzle.h"
 #include "Lock.h"
 #include "Placement.h"
@@ -19,4 +20,5 @@ void registerSceneClasses() {
     registerDisplays();
     eng::registerClass<Ending>("Symbol164_66");
     eng::registerClass<LinePuzzle>("Symbol42_358");
+    registerFruitPuzzle();
 }

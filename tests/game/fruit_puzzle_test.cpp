@@ -1,0 +1,112 @@
+// The fruit puzzle through real input: crayon then fruit paints a fruit, wrong orders do
+// nothing, the crayon shows only above its line, the card keeps its paint across visits, and
+// the fourth fruit earns the fifth clue; closing the view paints the colour card in the bar.
+#include "room_harness.h"
+#include "scenes/FruitPuzzle.h"
+
+namespace {
+
+class FruitPuzzleTest : public RoomTest {
+  protected:
+    // Into "f34" with the crayons and the card already placed.
+    void openPuzzle() {
+        enterRoom();
+        MyVar::crayons_hitted = MyVar::paper4_hitted = MyVar::Colorclues_hitted = true;
+        MyVar::cframe = 2;
+        go("f34");
+    }
+    FruitPuzzle* puzzle() { return dynamic_cast<FruitPuzzle*>(find("gameAll.games.box1")); }
+    std::string part(const char* name) { return std::string("gameAll.games.box1.") + name; }
+    eng::Clip* fruit(const char* name) { return dynamic_cast<eng::Clip*>(find(part(name))); }
+    void paint(const char* crayon, const char* fruitName) {
+        tap(part(crayon));
+        tap(part(fruitName));
+        wait(400);
+    }
+};
+
+TEST_F(FruitPuzzleTest, ShownAtOnceWithInputOnceBothPiecesLieThere) {
+    openPuzzle();
+    ASSERT_NE(puzzle(), nullptr);
+    EXPECT_EQ(puzzle()->currentFrame(), 2);
+    EXPECT_FALSE(games().swipe);
+}
+
+TEST_F(FruitPuzzleTest, CrayonThenItsFruitPaintsItAndWrongOrdersDoNothing) {
+    openPuzzle();
+    tap(part("a2")); // a fruit before its crayon
+    EXPECT_EQ(fruit("a2")->currentFrame(), 1);
+    tap(part("a1")); // yellow crayon
+    EXPECT_EQ(puzzle()->DragMc, find(part("a1")));
+    tap(part("b2")); // the violet fruit: nothing, the yellow crayon still floats
+    EXPECT_EQ(fruit("b2")->currentFrame(), 1);
+    EXPECT_FALSE(MyVar::Vfruit);
+    EXPECT_EQ(puzzle()->DragMc, find(part("a1")));
+    tap(part("b1")); // another crayon while one floats: nothing
+    EXPECT_EQ(puzzle()->DragMc, find(part("a1")));
+    tap(part("a2"));
+    EXPECT_TRUE(MyVar::Yfruit);
+    EXPECT_EQ(puzzle()->DragMc, nullptr);
+    wait(400);
+    EXPECT_EQ(fruit("a2")->currentLabel(), "a3");
+    EXPECT_FALSE(visible(part("a1"))) << "the used crayon is put away";
+    EXPECT_TRUE(game->stage().pointerVisible());
+}
+
+TEST_F(FruitPuzzleTest, ACarriedCrayonShowsOnlyAboveItsLine) {
+    openPuzzle();
+    tap(part("c1"));
+    eng::DisplayObject* crayon = find(part("c1"));
+    eng::Clip* p = puzzle();
+    auto moveTo = [&](double puzzleY) {
+        game->stage().pointerMove(p->localToGlobal({0, puzzleY}));
+    };
+    moveTo(-85);
+    EXPECT_FALSE(crayon->visible()) << "at the line: hidden";
+    EXPECT_TRUE(game->stage().pointerVisible());
+    moveTo(-86);
+    EXPECT_TRUE(crayon->visible());
+    EXPECT_FALSE(game->stage().pointerVisible());
+    double y0 = crayon->y();
+    wait(100);
+    EXPECT_LT(crayon->y(), y0) << "it floats towards the finger";
+}
+
+TEST_F(FruitPuzzleTest, PaintStaysAcrossVisitsAndTheFourthFruitEarnsTheClueOnce) {
+    openPuzzle();
+    paint("a1", "a2");
+    paint("b1", "b2");
+    paint("c1", "c2");
+    tap(part("d1")); // floating when the view closes
+    tap("gameAll.games.clsbtn");
+    EXPECT_TRUE(game->stage().pointerVisible());
+    EXPECT_FALSE(game->stage().hasHandlers("move")) << "nothing follows any more";
+    EXPECT_FALSE(MyVar::Clue5_check);
+    // The colour card in the bar shows what is painted.
+    auto* card = dynamic_cast<eng::Container*>(games().barItem("Colorclue"));
+    auto* spots = dynamic_cast<eng::Container*>(card->getChildByName("Paper4"));
+    EXPECT_EQ(dynamic_cast<eng::Clip*>(spots->getChildByName("a2"))->currentFrame(), 2);
+    EXPECT_EQ(dynamic_cast<eng::Clip*>(spots->getChildByName("d2"))->currentFrame(), 1);
+    auto* crayons = dynamic_cast<eng::Container*>(card->getChildByName("Crayons"));
+    EXPECT_FALSE(crayons->getChildByName("Yellow")->visible());
+    EXPECT_TRUE(crayons->getChildByName("Orange")->visible());
+
+    tap("gameAll.games.speedControl.Colorclue");
+    ASSERT_EQ(view(), "f34");
+    for (const char* f : {"a2", "b2", "c2"})
+        EXPECT_EQ(fruit(f)->currentLabel(), "a3") << f;
+    EXPECT_FALSE(visible(part("a1")));
+    EXPECT_EQ(fruit("d2")->currentFrame(), 1);
+    tap(part("d2"));
+    EXPECT_FALSE(MyVar::Ofruit) << "the last colour still starts at its crayon";
+    paint("d1", "d2");
+    EXPECT_TRUE(MyVar::Clue5_check);
+    tap("gameAll.games.clsbtn");
+    tap("gameAll.games.speedControl.Colorclue"); // a later visit changes nothing
+    EXPECT_TRUE(MyVar::Clue5_check);
+    for (const char* f : {"a2", "b2", "c2", "d2"})
+        EXPECT_EQ(fruit(f)->currentLabel(), "a3") << f;
+    EXPECT_FALSE(game->stage().hasHandlers("move"));
+}
+
+} // namespace
