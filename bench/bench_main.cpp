@@ -6,6 +6,9 @@
 #include "app/settings.h"
 #include "engine/render.h"
 #include "engine/runtime.h"
+#include "play/PlayScreen.h"
+#include "scenes/HitTest.h"
+#include "scenes/LinePuzzle.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -371,6 +374,71 @@ void BM_RoomWalkMemory(benchmark::State& state) {
     state.counters["above_start_MiB"] = double(walkKb - stayKb) / 1024;
 }
 
+// The line puzzle of "f8" at 1280 x 768: one pixel-accurate test of the rubber band against a
+// node, and one pointer move from the middle node (six open edges, so up to six tests), each
+// as a ratio to one full frame of the same view.
+void BM_LinePuzzle(benchmark::State& state) {
+    const int w = 1280, h = 768;
+    auto rt = startScreen(w, h);
+    auto tapName = [&](const char* name) {
+        auto* shell = dynamic_cast<eng::Container*>(rt->root()->getChildByName("gameAll"));
+        eng::Point p = shell->getChildByName(name)->visibleStageBounds().centre();
+        rt->stage().pointerDown(p);
+        rt->stage().pointerUp(p);
+        rt->advance(100);
+    };
+    tapName("playbtn");
+    tapName("skipbtn");
+    rt->advance(2600);
+    auto* shell = dynamic_cast<eng::Container*>(rt->root()->getChildByName("gameAll"));
+    auto* games = dynamic_cast<PlayScreen*>(shell->getChildByName("games"));
+    games->showView("f8");
+    LinePuzzle* puzzle = nullptr;
+    for (auto& c : games->children())
+        if (auto* p = dynamic_cast<LinePuzzle*>(c.get())) puzzle = p;
+    if (!puzzle || !puzzle->mclip) {
+        state.SkipWithError("no line puzzle in f8");
+        return;
+    }
+    auto node = [&](int n) {
+        return dynamic_cast<eng::Clip*>(puzzle->mclip->getChildByName("m" + std::to_string(n)));
+    };
+    eng::Renderer renderer(w, h);
+    renderer.draw(rt->stage());
+    double frame = meanSeconds([&] { renderer.draw(rt->stage()); }, 0.2);
+
+    // A band from node 5 towards node 6, as a stroke draws it.
+    auto band = std::make_shared<eng::Shape>();
+    band->lineStyle(6, 0xFF0000);
+    band->moveTo(node(5)->x(), node(5)->y());
+    band->lineTo(node(6)->x(), node(6)->y());
+    puzzle->mclip->addChild(band);
+    double test = meanSeconds(
+        [&] { benchmark::DoNotOptimize(HitTest::complexHitTestObject(*node(6), *band)); }, 0.2);
+    band->removeFromParent();
+
+    // Moves that end out beside node 5's upper neighbours: each
+    // tests the six open edges, two of them pixel by pixel, and takes none.
+    auto& stage = rt->stage();
+    eng::Point five = node(5)->localToGlobal({0, 0});
+    stage.pointerDown(five);
+    eng::Point a = puzzle->mclip->localToGlobal({-128, -16});
+    eng::Point b = puzzle->mclip->localToGlobal({128, -16});
+    bool flip = false;
+    auto t0 = Clock::now();
+    for (auto _ : state) {
+        stage.pointerMove(flip ? a : b);
+        flip = !flip;
+    }
+    double move = secondsSince(t0) / double(state.iterations());
+    bool stayed = puzzle->temp == node(5);
+    stage.pointerUp(five);
+    if (!stayed) state.SkipWithError("a move took an edge: the figure is not between the nodes");
+    state.counters["frame_ms"] = frame * 1e3;
+    state.counters["hittest_ratio_to_frame"] = test / frame;
+    state.counters["move_ratio_to_frame"] = move / frame;
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainFill)
@@ -388,6 +456,7 @@ BENCHMARK(BM_StartScreenFrame)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinePuzzle)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithTheRoom)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 

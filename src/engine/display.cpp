@@ -111,13 +111,25 @@ void DisplayObject::removeFromParent() {
     if (parent_) parent_->removeChild(this);
 }
 
+DisplayObject::~DisplayObject() {
+    for (auto& w : wires_)
+        moveListeners_ -= countsMoves(w.type);
+}
+
+int DisplayObject::countsMoves(const std::string& type) const {
+    return type == "move" && !dynamic_cast<const Stage*>(this) ? 1 : 0;
+}
+
 void DisplayObject::on(const std::string& type, const std::string& id, Handler h) {
     if (wired(type, id)) return;
     wires_.push_back({type, id, std::make_shared<Handler>(std::move(h))});
+    moveListeners_ += countsMoves(type);
 }
 
 void DisplayObject::off(const std::string& type, const std::string& id) {
-    std::erase_if(wires_, [&](const Wire& w) { return w.type == type && w.id == id; });
+    moveListeners_ -=
+        countsMoves(type) *
+        int(std::erase_if(wires_, [&](const Wire& w) { return w.type == type && w.id == id; }));
 }
 
 bool DisplayObject::wired(const std::string& type, const std::string& id) const {

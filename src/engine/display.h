@@ -38,7 +38,10 @@ void markDisplayChanged();
 
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   public:
-    virtual ~DisplayObject() = default;
+    virtual ~DisplayObject();
+    // Pointer-move handlers wired on objects other than the stage: while there are none, a
+    // move needs no hit test to find whom it bubbles through.
+    static int moveListeners() { return moveListeners_; }
 
     std::string name;      // instance name
     std::string className; // authored class (library symbol) the object was built from
@@ -126,6 +129,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
         std::shared_ptr<Handler> fn;
     };
     std::vector<Wire> wires_;
+    static inline int moveListeners_ = 0;
+    int countsMoves(const std::string& type) const;
 };
 
 using ObjPtr = std::shared_ptr<DisplayObject>;

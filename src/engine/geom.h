@@ -80,6 +80,7 @@ struct Matrix {
         return out;
     }
     static Matrix compose(double x, double y, double sx, double sy, double rotationDeg) {
+        if (rotationDeg == 0) return {sx, 0, 0, sy, x, y};
         double r = rotationDeg * M_PI / 180.0;
         double cs = std::cos(r), sn = std::sin(r);
         return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};

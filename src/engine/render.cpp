@@ -46,7 +46,18 @@ double scaleY(const Matrix& m) {
     return std::hypot(m.c, m.d);
 }
 
+// While set (opaque ARGB), every paint is this one colour and objects draw as if fully
+// opaque: drawing for a colour transform that gives every drawn pixel one colour whatever its
+// paint, where gradients, alpha and groups would cost time and change nothing.
+thread_local uint32_t g_flatColour = 0;
+
 void setRgb(cairo_t* cr, uint32_t rgb, double alpha) {
+    if (g_flatColour) {
+        uint32_t c = g_flatColour;
+        cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                             (c & 255) / 255.0);
+        return;
+    }
     cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
                           (rgb & 255) / 255.0, alpha);
 }
@@ -135,7 +146,7 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
 }
 
 void setPaint(cairo_t* cr, const Paint& p, double alpha) {
-    if (p.kind == Paint::Solid) {
+    if (p.kind == Paint::Solid || g_flatColour) {
         setRgb(cr, p.rgb, p.alpha * alpha);
         return;
     }
@@ -684,9 +695,11 @@ void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, Shap
     }
     cairo_matrix_t cm = toCairo(own);
     cairo_transform(cr, &cm);
-    const ColorTransform& ct = obj.colorTransform();
-    const std::optional<Glow>& glow = obj.glow();
-    double alpha = std::min(obj.alpha(), 1.0);
+    static const ColorTransform kNone;
+    static const std::optional<Glow> kNoGlow;
+    const ColorTransform& ct = g_flatColour ? kNone : obj.colorTransform();
+    const std::optional<Glow>& glow = g_flatColour ? kNoGlow : obj.glow();
+    double alpha = g_flatColour ? 1.0 : std::min(obj.alpha(), 1.0);
     // A container's alpha and any colour transform apply to the object as one picture; a
     // leaf's alpha multiplies its paints directly.
     bool group =
@@ -820,18 +833,32 @@ int RasterImage::height() const {
 void RasterImage::draw(const DisplayObject& obj, const Matrix& m, const ColorTransform& ct,
                        Blend blend) {
     cairo_t* cr = cairo_create(surface_);
-    cairo_push_group(cr);
+    cairo_operator_t op =
+        blend == Blend::Difference ? CAIRO_OPERATOR_DIFFERENCE : CAIRO_OPERATOR_OVER;
     cairo_matrix_t cm = toCairo(m);
-    cairo_set_matrix(cr, &cm);
-    drawObjectAt(cr, obj, Matrix{}, nullptr);
-    cairo_identity_matrix(cr);
-    cairo_pattern_t* pat = cairo_pop_group(cr);
-    if (!ct.identity()) applyColorTransform(pat, ct);
-    cairo_set_operator(cr, blend == Blend::Difference ? CAIRO_OPERATOR_DIFFERENCE
-                                                      : CAIRO_OPERATOR_OVER);
-    cairo_set_source(cr, pat);
-    cairo_paint(cr);
-    cairo_pattern_destroy(pat);
+    // Offsets that saturate every channel give each drawn pixel one opaque colour, whatever
+    // paints it: the object is drawn straight in that colour, each pixel in or out.
+    auto saturates = [](double off) { return off >= 255 || off <= -255; };
+    if (saturates(ct.rOff) && saturates(ct.gOff) && saturates(ct.bOff) && ct.aOff >= 255) {
+        g_flatColour = 0xFF000000u | (ct.rOff > 0 ? 0xFF0000u : 0) | (ct.gOff > 0 ? 0xFF00u : 0) |
+                       (ct.bOff > 0 ? 0xFFu : 0);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_operator(cr, op);
+        cairo_set_matrix(cr, &cm);
+        drawObjectAt(cr, obj, Matrix{}, nullptr);
+        g_flatColour = 0;
+    } else {
+        cairo_push_group(cr);
+        cairo_set_matrix(cr, &cm);
+        drawObjectAt(cr, obj, Matrix{}, nullptr);
+        cairo_identity_matrix(cr);
+        cairo_pattern_t* pat = cairo_pop_group(cr);
+        if (!ct.identity()) applyColorTransform(pat, ct);
+        cairo_set_operator(cr, op);
+        cairo_set_source(cr, pat);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pat);
+    }
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
 }

@@ -85,7 +85,7 @@ void Stage::pointerDown(Point p) {
 void Stage::pointerMove(Point p) {
     pointer_ = p;
     updateDrag();
-    bubble("move", hitTest(p), p);
+    bubble("move", moveListeners() > 0 ? hitTest(p) : nullptr, p);
 }
 
 void Stage::pointerUp(Point p) {

@@ -28,7 +28,8 @@ eng::Rect HitTest::intersectionRectangle(const eng::DisplayObject& target1,
                                          const eng::DisplayObject& target2) {
     const eng::DisplayObject *root1 = rootOf(target1), *root2 = rootOf(target2);
     if (!root1 || !root2 || !boxesMeet(target1, target2)) return eng::Rect{};
-    eng::Rect b1 = target1.getBounds(root1), b2 = target2.getBounds(root2);
+    // The root clip sits on the stage with no transform, so its space is the stage's.
+    eng::Rect b1 = target1.getBounds(nullptr), b2 = target2.getBounds(nullptr);
     double x = std::max(b1.x, b2.x), y = std::max(b1.y, b2.y);
     double w = std::min(b1.x + b1.w - x, b2.x + b2.w - x);
     double h = std::min(b1.y + b1.h - y, b2.y + b2.h - y);
@@ -63,7 +64,7 @@ eng::Rect HitTest::complexIntersectionRectangle(const eng::DisplayObject& target
 eng::Matrix HitTest::getDrawMatrix(const eng::DisplayObject& target, const eng::Rect& hitRectangle,
                                    double accurracy) {
     const eng::DisplayObject* root = rootOf(target);
-    eng::Matrix t = root ? root->concatenatedMatrix() : eng::Matrix{};
+    eng::Matrix t = root && root != &target ? root->concatenatedMatrix() : eng::Matrix{};
     eng::Point g = target.localToGlobal({0, 0});
     eng::Matrix m = target.concatenatedMatrix();
     m.tx = g.x - hitRectangle.x;

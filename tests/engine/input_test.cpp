@@ -160,3 +160,26 @@ TEST_F(InputTest, SwipeIsOnlyTouchBeginAndEndWithPositions) {
 }
 
 } // namespace
+
+TEST_F(InputTest, MovesBubbleThroughTheObjectUnderThePointerWhileOneListens) {
+    auto pad = button("pad", 0, 0);
+    stage->addChild(pad);
+    std::vector<std::string> seen;
+    stage->on("move", "stage", [&](Event& e) { seen.push_back("stage:" + e.target->name); });
+    stage->pointerMove({10, 10});
+    ASSERT_EQ(seen.size(), 1u) << "the stage hears every move";
+    pad->on("move", "pad", [&](Event&) { seen.push_back("pad"); });
+    stage->pointerMove({10, 10});
+    EXPECT_EQ(seen.back(), "stage:pad");
+    EXPECT_EQ(seen[seen.size() - 2], "pad");
+    pad->off("move", "pad");
+    seen.clear();
+    stage->pointerMove({10, 10});
+    EXPECT_EQ(seen, std::vector<std::string>{"stage:"}) << "no listener below: the stage alone";
+    pad->on("move", "pad", [&](Event&) { seen.push_back("pad"); });
+    pad->removeFromParent();
+    pad.reset(); // a listener that goes away with its object
+    seen.clear();
+    stage->pointerMove({10, 10});
+    EXPECT_EQ(seen, std::vector<std::string>{"stage:"});
+}
