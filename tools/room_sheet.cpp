@@ -33,6 +33,21 @@ class Sheet {
         cairo_destroy(cr);
         tiles_.push_back({caption, copy});
     }
+    // One object alone, centred and enlarged, on a light card.
+    void addObject(const std::string& caption, const eng::DisplayObject& obj) {
+        cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kTileW, kTileH);
+        cairo_t* cr = cairo_create(img);
+        cairo_set_source_rgb(cr, 0.96, 0.92, 0.84);
+        cairo_paint(cr);
+        eng::Rect b = obj.getBounds(obj.parent());
+        double s = std::min((kTileW - 40) / b.w, (kTileH - 40) / b.h);
+        cairo_translate(cr, kTileW / 2.0, kTileH / 2.0);
+        cairo_scale(cr, s, s);
+        cairo_translate(cr, -(b.x + b.w / 2), -(b.y + b.h / 2));
+        eng::renderObject(cr, obj);
+        cairo_destroy(cr);
+        tiles_.push_back({caption, img});
+    }
     bool write(const char* path) {
         int rows = int(tiles_.size() + kCols - 1) / kCols;
         int w = kGap + kCols * (kTileW + kGap), h = kGap + rows * (kTileH + kLabelH + kGap);
@@ -162,6 +177,65 @@ int main(int argc, char** argv) {
         for (const char* v : boards)
             shoot(v, std::string(v) + " board before", 100);
         shoot("f15", "f15 clue of the safe", 100);
+        // The line puzzle: empty, half drawn, solved.
+        shoot("f8", "f8 line puzzle", 100);
+        eng::Container* mclip = nullptr;
+        for (auto& c : games->children())
+            if (c->className == "Symbol42_358")
+                mclip = dynamic_cast<eng::Container*>(c->asContainer()->getChildByName("mclip"));
+        auto nodeAt = [&](int n) {
+            return mclip->getChildByName("m" + std::to_string(n))->localToGlobal({0, 0});
+        };
+        const int euler[] = {1, 2, 3, 5, 2, 4, 5, 6, 9, 8, 7, 4, 8, 5, 9, 10, 6, 3, 1};
+        if (mclip) {
+            game->stage().pointerDown(nodeAt(euler[0]));
+            for (int i = 1; i < 19; ++i) {
+                eng::Point p = nodeAt(euler[i]);
+                if (i == 9) { // half way, the band reaching out towards the next node
+                    game->stage().pointerMove({p.x - 12, p.y + 4});
+                    game->advance(40);
+                    r.draw(game->stage());
+                    sheet.add("f8 half drawn", r);
+                }
+                game->stage().pointerMove(p);
+            }
+            game->stage().pointerUp(nodeAt(euler[18]));
+            game->advance(100);
+            r.draw(game->stage());
+            sheet.add("f8 solved", r);
+            game->advance(1000);
+        }
+        // The fruit puzzle: before, half painted, done; and the colour card it paints.
+        set({"crayons_hitted", "paper4_hitted", "Colorclues_hitted"});
+        MyVar::cframe = 3;
+        shoot("f34", "f34 fruit puzzle", 100);
+        auto tapPart = [&](const char* name) {
+            if (auto* box = dynamic_cast<eng::Container*>(games->getChildByName("box1")))
+                if (auto* o = box->getChildByName(name)) {
+                    eng::Point p = o->visibleStageBounds().centre();
+                    game->stage().pointerDown(p);
+                    game->stage().pointerUp(p);
+                    game->advance(300);
+                }
+        };
+        tapPart("a1");
+        tapPart("a2");
+        tapPart("b1");
+        tapPart("b2");
+        tapPart("c1");
+        game->stage().pointerMove(games->localToGlobal({470, 90}));
+        game->advance(600);
+        r.draw(game->stage());
+        sheet.add("f34 half painted", r);
+        tapPart("c2");
+        tapPart("d1");
+        tapPart("d2");
+        r.draw(game->stage());
+        sheet.add("f34 all painted", r);
+        games->clsbtnfun();
+        game->advance(100);
+        if (eng::DisplayObject* card = games->barItem("Colorclue"))
+            sheet.addObject("the painted colour card (bar)", *card);
         set({"paper1_hitted", "paper2_hitted", "paper3_hitted"});
         for (const char* v : {"f20", "f27", "f30"})
             shoot(v, std::string(v) + " clue", 100);
