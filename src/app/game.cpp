@@ -1,6 +1,8 @@
 #include "game.h"
 
 #include "engine/platform_impl.h"
+#include "extras/MoreGames.h"
+#include "extras/Walkthrough.h"
 #include "play/PlayScreen.h"
 #include "scenes/register.h"
 #include "settings.h"
@@ -16,6 +18,8 @@ void registerGameClasses() {
     eng::registerClass<SoundPanel>("dgr15dcopy_11");
     eng::registerClass<PlayScreen>("Sym312456bol1_36");
     registerSceneClasses();
+    eng::registerClass<MoreGames>("xxxxxxxxxxxx4_213");
+    eng::registerClass<Walkthrough>("jillaale219copy2_186");
 }
 
 std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {

@@ -35,4 +35,9 @@ class Http {
 
 std::unique_ptr<Http> makeCurlHttp(long timeoutMs);
 
+struct Image;
+// Decodes a PNG or JPEG held in memory into premultiplied ARGB32 pixels. Anything else, and an
+// image wider or taller than `maxSide`, is refused (nullptr) before any pixel is decoded.
+std::shared_ptr<Image> decodeImage(const std::string& bytes, int maxSide = 2048);
+
 } // namespace eng

@@ -128,6 +128,7 @@ void PlayScreen::mgamesfun() {
 
 void PlayScreen::clickFunc(eng::DisplayObject* item) {
     str = item && item->name.size() > 2 ? item->name.substr(2) : "";
+    if (auto* list = dynamic_cast<Catalogue*>(getChildByName("moreMc"))) list->Main();
     if (auto* cat = getChildByName("catMc")) cat->setY(600);
     if (auto* more = getChildByName("moreMc")) more->setY(0);
 }
@@ -137,6 +138,7 @@ void PlayScreen::catcloseFunc() {
 }
 
 void PlayScreen::closeFunc() {
+    if (auto* list = dynamic_cast<Catalogue*>(getChildByName("moreMc"))) list->remove();
     if (auto* cat = getChildByName("catMc")) cat->setY(0);
     if (auto* more = getChildByName("moreMc")) more->setY(-600);
 }

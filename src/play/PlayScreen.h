@@ -18,6 +18,14 @@
 class Shell;
 class Root;
 
+// The list of more games (`moreMc`) as the play screen drives it.
+class Catalogue {
+  public:
+    virtual ~Catalogue() = default;
+    virtual void Main() = 0;   // fill the list for the category in the play screen's `str`
+    virtual void remove() = 0; // empty it
+};
+
 // The bar's window in its own space: the four slots at x 100..400. Items are seen only inside
 // it, never over the room, however the row stands.
 inline constexpr eng::Rect kBarWindow{50, -5, 400, 75};

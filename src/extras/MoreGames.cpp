@@ -1,0 +1,202 @@
+#include "MoreGames.h"
+
+#include "app/settings.h"
+#include "engine/net.h"
+#include "engine/runtime.h"
+#include "play/PlayScreen.h"
+
+#include <algorithm>
+#include <cctype>
+#include <pugixml.hpp>
+#include <random>
+
+using eng::rt;
+
+namespace {
+
+const char* const kCategories[] = {"Escape_Game", "Dress_up_Game", "Kissing_Game",
+                                   "Hidden_Objects"};
+constexpr size_t kMaxFeed = 2u << 20; // bytes of feed read at most
+constexpr int kMaxIconSide = 1024;    // pixels a side of an icon at most
+constexpr double kSlotW = 110, kSlotH = 100;
+constexpr int kSlots = 10;
+
+bool webAddress(const std::string& url) {
+    auto starts = [&](const char* p) {
+        size_t n = std::char_traits<char>::length(p);
+        return url.size() > n && std::equal(p, p + n, url.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    return starts("http://") || starts("https://");
+}
+
+bool plainNumber(const std::string& s) {
+    return !s.empty() && s.size() <= 18 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::mt19937& picker() {
+    static std::mt19937 rng{std::random_device{}()};
+    return rng;
+}
+
+} // namespace
+
+MoreGames::MoreGames() {
+    addFrameScript(1, [this] {
+        stop();
+        entries.assign(1, {});
+        picked.assign(1, {});
+        holders.assign(1, nullptr);
+        labels.assign(1, nullptr);
+    });
+}
+
+MoreGames::~MoreGames() {
+    if (eng::hasRuntime()) cancelRequests();
+}
+
+void MoreGames::cancelRequests() {
+    ++fill_;
+    if (request_) rt().http().cancel(request_);
+    request_ = 0;
+}
+
+eng::Container* MoreGames::slot(int k) const {
+    eng::DisplayObject* o = getChildByName("refMc" + std::to_string(k));
+    return o ? o->asContainer() : nullptr;
+}
+
+std::vector<MoreGames::Entry> MoreGames::readFeed(const std::string& xml,
+                                                  const std::string& category) {
+    std::vector<Entry> out;
+    pugi::xml_document doc;
+    // Plain elements and text only: no document type, no entities beyond XML's own five.
+    unsigned options = pugi::parse_default & ~pugi::parse_doctype;
+    if (!doc.load_buffer(xml.data(), xml.size(), options)) return out;
+    pugi::xml_node root = doc.document_element();
+    for (pugi::xml_node cat : root.children(category.c_str()))
+        for (pugi::xml_node data : cat.children("data"))
+            out.push_back({data.child("game_name").text().as_string(),
+                           data.child("icon").text().as_string(),
+                           data.child("goole_play_link").text().as_string(),
+                           data.child("id").text().as_string()});
+    return out;
+}
+
+void MoreGames::Main() {
+    remove();
+    PlayScreen* ps = PlayScreen::of(this);
+    int choice = ps ? std::atoi(ps->str.c_str()) : 0;
+    if (choice < 1 || choice > 4) return;
+    std::string category = kCategories[choice - 1];
+    uint64_t fill = fill_;
+    request_ = rt().http().get(settings().promoServer + "/admin/new_xmlview.php",
+                               [this, fill, category](const eng::HttpResult& r) {
+                                   if (fill != fill_) return;
+                                   request_ = 0;
+                                   if (r.ok && r.body.size() <= kMaxFeed)
+                                       feedArrived(r.body, category);
+                               });
+}
+
+void MoreGames::feedArrived(const std::string& xml, const std::string& category) {
+    std::vector<Entry> read = readFeed(xml, category);
+    if (read.empty()) return;
+    entries.assign(1, {});
+    entries.insert(entries.end(), read.begin(), read.end());
+    uint64_t fill = fill_;
+    rt().clock().delay(this, 5, [this, fill] {
+        if (fill == fill_) getRandomNum();
+    });
+}
+
+void MoreGames::getRandomNum() {
+    std::vector<Entry> left(entries.begin() + 1, entries.end());
+    picked.assign(1, {});
+    for (int i = 0; i < kSlots && !left.empty(); ++i) {
+        size_t k = std::uniform_int_distribution<size_t>(0, left.size() - 1)(picker());
+        picked.push_back(left[k]);
+        left.erase(left.begin() + long(k));
+    }
+    holders.assign(1, nullptr);
+    for (size_t k = 1; k < picked.size(); ++k) {
+        auto holder = std::make_shared<eng::Container>();
+        holder->name = "holder" + std::to_string(k);
+        if (eng::Container* s = slot(int(k))) s->addChild(holder);
+        holders.push_back(holder);
+    }
+    FimgInd = 1;
+    loadIcon();
+}
+
+void MoreGames::loadIcon() {
+    if (FimgInd >= int(picked.size())) return;
+    uint64_t fill = fill_;
+    const std::string& url = picked[size_t(FimgInd)].icon;
+    if (!webAddress(url)) return; // an icon that cannot be fetched: loading stops here
+    request_ = rt().http().get(url, [this, fill](const eng::HttpResult& r) {
+        if (fill != fill_) return;
+        request_ = 0;
+        if (r.ok) iconArrived(r.body);
+    });
+}
+
+void MoreGames::iconArrived(const std::string& bytes) {
+    std::shared_ptr<eng::Image> image = eng::decodeImage(bytes, kMaxIconSide);
+    if (!image) return; // not an image, or too big: the later slots stay empty
+    int k = FimgInd;
+    auto holder = holders[size_t(k)];
+    auto picture = std::make_shared<eng::Bitmap>();
+    picture->image = image;
+    double s = std::min(kSlotW / image->width, kSlotH / image->height);
+    picture->setScaleX(s);
+    picture->setScaleY(s);
+    picture->setPos((kSlotW - image->width * s) / 2, (kSlotH - image->height * s) / 2);
+    holder->addChild(picture);
+    holder->mouseChildren = false;
+    holder->on("tap", "selectImage", [this, k](eng::Event&) { selectImage(k); });
+    if (auto* names = dynamic_cast<eng::Container*>(getChildByName("nameCont"))) {
+        eng::ObjPtr label = rt().library().build("nameMc");
+        if (eng::Container* s = slot(k)) label->setPos(s->x() - 10, s->y() + 102);
+        if (auto* c = label->asContainer())
+            if (auto* text = dynamic_cast<eng::Text*>(c->getChildByName("imgTxt")))
+                text->setText(picked[size_t(k)].name);
+        names->addChild(label);
+        labels.push_back(label);
+    }
+    ++FimgInd;
+    if (FimgInd == 6)
+        if (auto* loading = getChildByName("loadingMc")) loading->setVisible(false);
+    if (FimgInd <= kSlots) loadIcon();
+}
+
+void MoreGames::selectImage(int k) {
+    if (k < 1 || k >= int(picked.size())) return;
+    const std::string& link = picked[size_t(k)].link;
+    if (webAddress(link)) rt().platform().openUrl(link);
+    sendMyScore(k);
+}
+
+void MoreGames::sendMyScore(int k) {
+    const std::string& id = picked[size_t(k)].id;
+    if (!plainNumber(id)) return;
+    // A report the server only counts: nothing waits for its answer.
+    rt().http().get(settings().promoServer + "/admin/?page=counter&id=" + id,
+                    [](const eng::HttpResult&) {});
+}
+
+void MoreGames::remove() {
+    cancelRequests();
+    FimgInd = 1;
+    if (auto* loading = getChildByName("loadingMc")) loading->setVisible(true);
+    for (auto& label : labels)
+        if (label) label->removeFromParent();
+    for (auto& holder : holders)
+        if (holder) holder->removeFromParent();
+    entries.assign(1, {});
+    picked.assign(1, {});
+    holders.assign(1, nullptr);
+    labels.assign(1, nullptr);
+}

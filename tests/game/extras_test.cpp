@@ -1,0 +1,346 @@
+// The more-games list and the walkthrough against a real local HTTP server: the feed, the
+// icons one by one, the click report, closing mid-way, every failure of the feed and the
+// icons, and the video player's ready, close, reopen and new-game cases.
+#include "engine/video.h"
+#include "extras/MoreGames.h"
+#include "extras/Walkthrough.h"
+#include "room_harness.h"
+
+#include <cairo.h>
+#include <mutex>
+#include <set>
+
+namespace {
+
+// A small PNG of the given size, made in memory.
+std::string png(int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0.2, 0.5, 0.7);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::string out;
+    cairo_surface_write_to_png_stream(
+        s,
+        [](void* closure, const unsigned char* data, unsigned int n) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &out);
+    cairo_surface_destroy(s);
+    return out;
+}
+
+std::string feed(const std::string& category, int n, const std::string& iconBase,
+                 const std::string& extra = "") {
+    std::string x = "<games><Escape_Game><data><game_name>Not this one</game_name></data>"
+                    "</Escape_Game><" +
+                    category + ">";
+    for (int i = 1; i <= n; ++i)
+        x += "<data><game_name>Game " + std::to_string(i) + "</game_name><icon>" + iconBase +
+             std::to_string(i) + ".png</icon><goole_play_link>https://store.test/game" +
+             std::to_string(i) + "</goole_play_link><id>" + std::to_string(100 + i) + "</id>" +
+             extra + "</data>";
+    return x + "</" + category + "></games>";
+}
+
+class Extras : public RoomTest {
+  protected:
+    LocalServer server;
+    std::mutex lock;
+    std::string feedBody; // what the feed answers
+    int feedStatus = 200;
+    std::set<int> badIcons;           // icons that answer 404
+    std::string iconOverride;         // when set, every icon answers this
+    std::vector<std::string> counted; // ids the counter received
+    bool videoAnswers = true;
+    int iconDelayMs = 0;
+
+    void SetUp() override {
+        server.server.Get("/admin/new_xmlview.php",
+                          [this](const httplib::Request&, httplib::Response& res) {
+                              std::lock_guard<std::mutex> g(lock);
+                              res.status = feedStatus;
+                              res.set_content(feedBody, "text/xml");
+                          });
+        server.server.Get(
+            R"(/icons/(\d+)\.png)", [this](const httplib::Request& req, httplib::Response& res) {
+                if (iconDelayMs)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(iconDelayMs));
+                std::lock_guard<std::mutex> g(lock);
+                int n = std::stoi(req.matches[1]);
+                if (badIcons.count(n)) {
+                    res.status = 404;
+                    return;
+                }
+                res.set_content(iconOverride.empty() ? png(48 + n, 40) : iconOverride, "image/png");
+            });
+        server.server.Get("/admin/", [this](const httplib::Request& req, httplib::Response& res) {
+            std::lock_guard<std::mutex> g(lock);
+            if (req.get_param_value("page") == "counter")
+                counted.push_back(req.get_param_value("id"));
+            res.set_content("ok", "text/plain");
+        });
+        server.server.Get("/crossdomain.xml",
+                          [this](const httplib::Request&, httplib::Response& res) {
+                              res.status = videoAnswers ? 200 : 503;
+                              res.set_content("<cross-domain-policy/>", "text/xml");
+                          });
+        server.server.Get(R"(/v/.*)", [this](const httplib::Request&, httplib::Response& res) {
+            res.status = videoAnswers ? 200 : 503;
+            res.set_content("player", "application/octet-stream");
+        });
+        ASSERT_TRUE(server.start());
+    }
+    void enter() {
+        startGame();
+        settings().promoServer = server.url("");
+        settings().videoPolicyHost = server.url("");
+        settings().videoPlayerHost = server.url("");
+        tap("gameAll.playbtn");
+        tap("gameAll.skipbtn");
+        wait(2600);
+    }
+    MoreGames& list() { return *dynamic_cast<MoreGames*>(games().getChildByName("moreMc")); }
+    void openCategory(int n) {
+        tap("gameAll.games.speedControl.helpBut");
+        tap("gameAll.games.HelpMc.mgame");
+        wait(200);
+        tap("gameAll.games.catMc.it" + std::to_string(n));
+    }
+    // Slots whose holder shows a picture.
+    int filled() {
+        int n = 0;
+        for (int k = 1; k <= 10; ++k) {
+            auto* s =
+                dynamic_cast<eng::Container*>(list().getChildByName("refMc" + std::to_string(k)));
+            for (auto& c : s->children())
+                if (c->name.rfind("holder", 0) == 0 && c->asContainer()->numChildren() > 0) ++n;
+        }
+        return n;
+    }
+    bool loading() { return list().getChildByName("loadingMc")->visible(); }
+    std::set<std::string> names() {
+        std::set<std::string> out;
+        for (size_t k = 1; k < list().picked.size(); ++k)
+            out.insert(list().picked[k].name);
+        return out;
+    }
+};
+
+TEST_F(Extras, TwentyFiveEntriesFillTenSlotsWithTenDifferentGamesIconByIcon) {
+    feedBody = feed("Dress_up_Game", 25, server.url("/icons/"));
+    iconDelayMs = 60; // icons that take their time, to watch them come
+    enter();
+    openCategory(2);
+    EXPECT_LT(filled(), 3);
+    bool sawFiveWithLoaderGone = false;
+    for (int i = 0; i < 60 && filled() < 10; ++i) {
+        int before = filled();
+        wait(50);
+        EXPECT_LE(filled() - before, 1) << "one icon at a time";
+        if (filled() >= 5 && filled() < 10 && !loading()) sawFiveWithLoaderGone = true;
+        if (filled() < 5) {
+            EXPECT_TRUE(loading());
+        }
+    }
+    EXPECT_EQ(filled(), 10) << list().FimgInd;
+    EXPECT_FALSE(loading());
+    EXPECT_TRUE(sawFiveWithLoaderGone) << "the loader goes once the fifth icon is in";
+    EXPECT_EQ(names().size(), 10u) << "ten different games";
+    for (const std::string& n : names())
+        EXPECT_NE(n, "Not this one") << "only the chosen category";
+    // Each title under its slot.
+    auto* namesBox = dynamic_cast<eng::Container*>(list().getChildByName("nameCont"));
+    ASSERT_EQ(namesBox->numChildren(), 10u);
+    auto* slot1 = list().getChildByName("refMc1");
+    EXPECT_EQ(namesBox->children()[0]->x(), slot1->x() - 10);
+    EXPECT_EQ(namesBox->children()[0]->y(), slot1->y() + 102);
+}
+
+TEST_F(Extras, FewerEntriesFillOnlyTheirSlotsAndTenShowAll) {
+    feedBody = feed("Kissing_Game", 7, server.url("/icons/"));
+    enter();
+    openCategory(3);
+    wait(2000);
+    EXPECT_EQ(filled(), 7);
+    EXPECT_EQ(list().picked.size(), 8u);
+    feedBody = feed("Kissing_Game", 10, server.url("/icons/"));
+    tap("gameAll.games.moreMc.closeBtn");
+    tap("gameAll.games.catMc.it3");
+    wait(2000);
+    EXPECT_EQ(filled(), 10);
+    EXPECT_EQ(names().size(), 10u);
+}
+
+TEST_F(Extras, ATappedIconOpensItsStorePageAndTheServerCountsTheClick) {
+    feedBody = feed("Hidden_Objects", 12, server.url("/icons/"));
+    enter();
+    openCategory(4);
+    wait(2000);
+    ASSERT_GE(filled(), 3);
+    state();
+    tap("gameAll.games.moreMc.refMc3.holder3");
+    wait(300);
+    auto opened = state()["opened"];
+    ASSERT_EQ(opened.size(), 1u) << "one page: the game's store page";
+    EXPECT_EQ(opened[0], list().picked[3].link);
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_EQ(counted, std::vector<std::string>{list().picked[3].id});
+}
+
+TEST_F(Extras, ClosingWhileIconsLoadAndOpeningAnotherCategoryShowsOnlyTheNewOne) {
+    feedBody = feed("Escape_Game", 10, server.url("/icons/"));
+    enter();
+    openCategory(1);
+    wait(150);
+    tap("gameAll.games.moreMc.closeBtn");
+    EXPECT_EQ(filled(), 0);
+    EXPECT_TRUE(loading());
+    feedBody = feed("Dress_up_Game", 6, server.url("/icons/"));
+    tap("gameAll.games.catMc.it2");
+    wait(2000);
+    EXPECT_EQ(filled(), 6);
+    for (const std::string& n : names())
+        EXPECT_NE(n, "Not this one");
+}
+
+struct FeedFault {
+    const char* label;
+    int status;
+    const char* body; // "" for a refused server
+    int filledSlots;
+};
+class FeedFaults : public Extras, public ::testing::WithParamInterface<FeedFault> {};
+
+TEST_P(FeedFaults, FillNothingOrWhatTheyCanAndNeverHang) {
+    const FeedFault& c = GetParam();
+    feedStatus = c.status;
+    feedBody = c.body;
+    if (std::string(c.label) == "Enormous")
+        feedBody = feed("Dress_up_Game", 20000, server.url("/icons/"));
+    if (std::string(c.label) == "AThousandEntries")
+        feedBody = feed("Dress_up_Game", 1000, server.url("/icons/"));
+    enter();
+    if (std::string(c.label) == "Unreachable") settings().promoServer = refusedUrl("");
+    openCategory(2);
+    wait(2500);
+    EXPECT_EQ(filled(), c.filledSlots);
+    if (c.filledSlots < 5) {
+        EXPECT_TRUE(loading());
+    }
+    tap("gameAll.games.moreMc.closeBtn");
+    EXPECT_EQ(games().getChildByName("moreMc")->y(), -600) << "the close button works";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FeedFaults,
+    ::testing::Values(
+        FeedFault{"Unreachable", 200, "", 0}, FeedFault{"Answers500", 500, "<games/>", 0},
+        FeedFault{"NotXml", 200, "this is not xml <<<", 0},
+        FeedFault{"WithoutTheCategory", 200, "<games><Escape_Game/></games>", 0},
+        FeedFault{"WithoutData", 200, "<games><Dress_up_Game><x/></Dress_up_Game></games>", 0},
+        FeedFault{"WithAnEntityBomb", 200,
+                  "<!DOCTYPE g [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                  "<games><Dress_up_Game><data><game_name>&b;</game_name></data>"
+                  "</Dress_up_Game></games>",
+                  0},
+        FeedFault{"AThousandEntries", 200, "", 10}, FeedFault{"Enormous", 200, "", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
+    feedBody = "<games><Dress_up_Game>";
+    for (int i = 1; i <= 8; ++i)
+        feedBody += "<data><icon>" + server.url("/icons/") + std::to_string(i) +
+                    ".png</icon><goole_play_link>javascript:alert(1)</goole_play_link><id>x" +
+                    std::to_string(i) + "</id></data>";
+    feedBody += "</Dress_up_Game></games>";
+    iconDelayMs = 100; // slow icons: the fourth pick is known well before its icon is asked for
+    enter();
+    // Whichever icon is picked fourth fails: every icon answers for its own number, so fail
+    // them all but the first three picks after the pick is known.
+    openCategory(2);
+    wait(60);
+    {
+        std::lock_guard<std::mutex> g(lock);
+        for (size_t k = 4; k < list().picked.size(); ++k) {
+            std::string icon = list().picked[k].icon;
+            badIcons.insert(std::stoi(icon.substr(icon.rfind('/') + 1)));
+        }
+    }
+    wait(2500);
+    EXPECT_EQ(filled(), 3) << "loading stops at the slot that failed";
+    auto* namesBox = dynamic_cast<eng::Container*>(list().getChildByName("nameCont"));
+    ASSERT_EQ(namesBox->numChildren(), 3u);
+    auto* label = namesBox->children()[0]->asContainer();
+    EXPECT_EQ(dynamic_cast<eng::Text*>(label->getChildByName("imgTxt"))->text(), "");
+    state();
+    tap("gameAll.games.moreMc.refMc1.holder1");
+    wait(300);
+    EXPECT_TRUE(state()["opened"].empty()) << "only web addresses are opened";
+    std::lock_guard<std::mutex> g(lock);
+    EXPECT_TRUE(counted.empty()) << "an id that is not a number sends no report";
+}
+
+TEST_F(Extras, IconsThatAreNotImagesOrAreEnormousFillNothing) {
+    for (std::string body :
+         {std::string("<html>no</html>"),
+          png(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8))}) {
+        iconOverride = body;
+        feedBody = feed("Dress_up_Game", 10, server.url("/icons/"));
+        enter();
+        openCategory(2);
+        wait(1500);
+        EXPECT_EQ(filled(), 0);
+        EXPECT_TRUE(loading());
+        game.reset();
+    }
+}
+
+using Walkthroughs = Extras;
+
+TEST_F(Walkthroughs, ReadyPlayerShowsTheCloseButtonAndStaysCuedAcrossShowings) {
+    enter();
+    wait(500);
+    EXPECT_TRUE(shell().walkLoaded);
+    auto* panel = dynamic_cast<Walkthrough*>(games().getChildByName("wthrough1"));
+    ASSERT_NE(panel->my_player, nullptr);
+    EXPECT_EQ(panel->my_player->width(), 650);
+    EXPECT_EQ(panel->my_player->height(), 450);
+    tap("gameAll.games.speedControl.helpBut");
+    tap("gameAll.games.HelpMc.wthrwMc");
+    EXPECT_TRUE(visible("gameAll.games.wthrough1.wclsBtn"));
+    eng::VideoPlayer* player = panel->my_player.get();
+    tap("gameAll.games.wthrough1.wclsBtn");
+    EXPECT_EQ(panel->my_player.get(), player) << "the same player";
+    EXPECT_EQ(player->cuedId(), settings().videoId);
+    EXPECT_EQ(player->cuedStart(), 1);
+    tap("gameAll.games.speedControl.helpBut");
+    tap("gameAll.games.HelpMc.wthrwMc");
+    EXPECT_TRUE(visible("gameAll.games.wthrough1.wclsBtn")) << "at once on the second showing";
+    tap("gameAll.games.wthrough1.wclsBtn");
+    // A new game loads the player anew: hidden close button until it is ready.
+    games().callCong();
+    wait(100);
+    tap("gameAll.plyAgain");
+    EXPECT_FALSE(shell().walkLoaded);
+    tap("gameAll.playbtn");
+    tap("gameAll.skipbtn");
+    wait(2600);
+    EXPECT_TRUE(shell().walkLoaded);
+}
+
+TEST_F(Walkthroughs, WithoutTheServiceThereIsNoCloseButtonAndTheBackKeyCloses) {
+    videoAnswers = false;
+    enter();
+    wait(500);
+    EXPECT_FALSE(shell().walkLoaded);
+    tap("gameAll.games.speedControl.helpBut");
+    tap("gameAll.games.HelpMc.wthrwMc");
+    EXPECT_FALSE(visible("gameAll.games.wthrough1.wclsBtn"));
+    back();
+    EXPECT_FALSE(state()["overlays"]["walkthrough"]);
+    EXPECT_FALSE(shell().Pause);
+}
+
+} // namespace
