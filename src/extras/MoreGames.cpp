@@ -31,6 +31,17 @@ bool webAddress(const std::string& url) {
     return starts("http://") || starts("https://");
 }
 
+// The loader's spinner turns only while the loader is shown on a filling list: a clip that
+// plays out of sight would keep the frames going for nothing.
+void spin(eng::DisplayObject* loader, bool on) {
+    if (!loader) return;
+    if (auto* clip = dynamic_cast<eng::Clip*>(loader); clip && clip->totalFrames() > 1)
+        on ? clip->play() : clip->stop();
+    if (auto* c = loader->asContainer())
+        for (auto& child : c->children())
+            spin(child.get(), on);
+}
+
 bool plainNumber(const std::string& s) {
     return !s.empty() && s.size() <= 18 &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -91,6 +102,7 @@ void MoreGames::Main() {
     int choice = ps ? std::atoi(ps->str.c_str()) : 0;
     if (choice < 1 || choice > 4) return;
     std::string category = kCategories[choice - 1];
+    spin(getChildByName("loadingMc"), true);
     uint64_t fill = fill_;
     request_ = rt().http().get(settings().promoServer + "/admin/new_xmlview.php",
                                [this, fill, category](const eng::HttpResult& r) {
@@ -168,7 +180,10 @@ void MoreGames::iconArrived(const std::string& bytes) {
     }
     ++FimgInd;
     if (FimgInd == 6)
-        if (auto* loading = getChildByName("loadingMc")) loading->setVisible(false);
+        if (auto* loading = getChildByName("loadingMc")) {
+            loading->setVisible(false);
+            spin(loading, false);
+        }
     if (FimgInd <= kSlots) loadIcon();
 }
 
@@ -190,7 +205,10 @@ void MoreGames::sendMyScore(int k) {
 void MoreGames::remove() {
     cancelRequests();
     FimgInd = 1;
-    if (auto* loading = getChildByName("loadingMc")) loading->setVisible(true);
+    if (auto* loading = getChildByName("loadingMc")) {
+        loading->setVisible(true);
+        spin(loading, false);
+    }
     for (auto& label : labels)
         if (label) label->removeFromParent();
     for (auto& holder : holders)

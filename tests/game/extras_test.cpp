@@ -6,6 +6,7 @@
 #include "extras/Walkthrough.h"
 #include "room_harness.h"
 
+#include <atomic>
 #include <cairo.h>
 #include <mutex>
 #include <set>
@@ -53,8 +54,8 @@ class Extras : public RoomTest {
     std::set<int> badIcons;           // icons that answer 404
     std::string iconOverride;         // when set, every icon answers this
     std::vector<std::string> counted; // ids the counter received
-    bool videoAnswers = true;
-    int iconDelayMs = 0;
+    std::atomic<bool> videoAnswers{true};
+    std::atomic<int> iconDelayMs{0};
 
     void SetUp() override {
         server.server.Get("/admin/new_xmlview.php",
@@ -120,6 +121,15 @@ class Extras : public RoomTest {
         return n;
     }
     bool loading() { return list().getChildByName("loadingMc")->visible(); }
+    // Whether anything inside the loader turns.
+    bool spinning(eng::DisplayObject* o = nullptr) {
+        if (!o) o = list().getChildByName("loadingMc");
+        if (auto* c = dynamic_cast<eng::Clip*>(o); c && c->isPlaying()) return true;
+        if (auto* c = o->asContainer())
+            for (auto& ch : c->children())
+                if (spinning(ch.get())) return true;
+        return false;
+    }
     std::set<std::string> names() {
         std::set<std::string> out;
         for (size_t k = 1; k < list().picked.size(); ++k)
@@ -192,11 +202,16 @@ TEST_F(Extras, ATappedIconOpensItsStorePageAndTheServerCountsTheClick) {
 TEST_F(Extras, ClosingWhileIconsLoadAndOpeningAnotherCategoryShowsOnlyTheNewOne) {
     feedBody = feed("Escape_Game", 10, server.url("/icons/"));
     enter();
+    EXPECT_FALSE(spinning()) << "out of sight, the loader rests";
+    iconDelayMs = 100;
     openCategory(1);
+    EXPECT_TRUE(spinning());
     wait(150);
     tap("gameAll.games.moreMc.closeBtn");
     EXPECT_EQ(filled(), 0);
     EXPECT_TRUE(loading());
+    EXPECT_FALSE(spinning());
+    iconDelayMs = 0;
     feedBody = feed("Dress_up_Game", 6, server.url("/icons/"));
     tap("gameAll.games.catMc.it2");
     wait(2000);
