@@ -11,8 +11,8 @@ struct Settings {
     std::string ratingUrl = "https://play.google.com/store/apps/details?id=example.escaperoom";
     std::string promoServer = "http://promo.escaperoom.example";
     std::string videoId = "escaperoomwalkthrough";
-    std::string videoPolicyHost = "http://www.youtube.com";
-    std::string videoPlayerHost = "http://www.youtube.com";
+    std::string videoPolicyHost = "http://video.escaperoom.example";
+    std::string videoPlayerHost = "http://video.escaperoom.example";
     long httpTimeoutMs = 10000;
 };
 

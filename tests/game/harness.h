@@ -32,6 +32,10 @@ class GameTest : public ::testing::Test {
         settings().applistUrl = "http://apps.test/ourapp_mobile.html";
         settings().storeUrl = "http://store.test/manor";
         settings().ratingUrl = "http://store.test/rate";
+        // No outside server: the catalogue and the video service refuse at once.
+        settings().promoServer = refusedUrl("");
+        settings().videoPolicyHost = refusedUrl("");
+        settings().videoPlayerHost = refusedUrl("");
         game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
         game->start();
         wait(200);

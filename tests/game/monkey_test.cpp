@@ -51,21 +51,22 @@ class Monkey : public RoomTest, public ::testing::WithParamInterface<unsigned> {
         std::vector<eng::DisplayObject*> all;
         std::function<void(eng::DisplayObject*)> walk = [&](eng::DisplayObject* o) {
             if (!o->visible()) return;
-            if (!o->name.empty() && o->name != "exitBtn") {
-                eng::Point c = o->visibleStageBounds().centre();
-                eng::DisplayObject* hit = game->stage().hitTest(c);
-                bool reaches = false; // the tap would reach this object or something inside it
-                for (eng::DisplayObject* h = hit; h; h = h->parent())
-                    reaches = reaches || h == o;
-                if (reaches) all.push_back(o);
-            }
+            if (!o->name.empty() && o->name != "exitBtn") all.push_back(o);
             if (auto* c = o->asContainer())
                 for (auto& ch : c->children())
                     walk(ch.get());
         };
         walk(pick(4) ? static_cast<eng::DisplayObject*>(&games()) : &shell());
-        if (all.empty()) return anywhere();
-        return all[size_t(pick(int(all.size())))]->visibleStageBounds().centre();
+        // Drawn at random until one would take the tap (it or something inside it is hit):
+        // as fair among those as testing them all, and far fewer hit tests.
+        while (!all.empty()) {
+            size_t i = size_t(pick(int(all.size())));
+            eng::Point c = all[i]->visibleStageBounds().centre();
+            for (eng::DisplayObject* h = game->stage().hitTest(c); h; h = h->parent())
+                if (h == all[i]) return c;
+            all.erase(all.begin() + long(i));
+        }
+        return anywhere();
     }
     bool onExitButton(eng::Point p) {
         eng::DisplayObject* hit = game->stage().hitTest(p);
