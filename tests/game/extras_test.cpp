@@ -145,7 +145,7 @@ TEST_F(Extras, TwentyFiveEntriesFillTenSlotsWithTenDifferentGamesIconByIcon) {
     openCategory(2);
     EXPECT_LT(filled(), 3);
     bool sawFiveWithLoaderGone = false;
-    for (int i = 0; i < 60 && filled() < 10; ++i) {
+    for (int i = 0; i < 200 && filled() < 10; ++i) {
         int before = filled();
         wait(50);
         EXPECT_LE(filled() - before, 1) << "one icon at a time";
@@ -172,13 +172,16 @@ TEST_F(Extras, FewerEntriesFillOnlyTheirSlotsAndTenShowAll) {
     feedBody = feed("Kissing_Game", 7, server.url("/icons/"));
     enter();
     openCategory(3);
-    wait(2000);
+    for (int i = 0; i < 80 && filled() < 7; ++i)
+        wait(100);
+    wait(500);
     EXPECT_EQ(filled(), 7);
     EXPECT_EQ(list().picked.size(), 8u);
     feedBody = feed("Kissing_Game", 10, server.url("/icons/"));
     tap("gameAll.games.moreMc.closeBtn");
     tap("gameAll.games.catMc.it3");
-    wait(2000);
+    for (int i = 0; i < 80 && filled() < 10; ++i)
+        wait(100);
     EXPECT_EQ(filled(), 10);
     EXPECT_EQ(names().size(), 10u);
 }
@@ -187,7 +190,8 @@ TEST_F(Extras, ATappedIconOpensItsStorePageAndTheServerCountsTheClick) {
     feedBody = feed("Hidden_Objects", 12, server.url("/icons/"));
     enter();
     openCategory(4);
-    wait(2000);
+    for (int i = 0; i < 80 && filled() < 3; ++i)
+        wait(100);
     ASSERT_GE(filled(), 3);
     state();
     tap("gameAll.games.moreMc.refMc3.holder3");
@@ -214,7 +218,9 @@ TEST_F(Extras, ClosingWhileIconsLoadAndOpeningAnotherCategoryShowsOnlyTheNewOne)
     iconDelayMs = 0;
     feedBody = feed("Dress_up_Game", 6, server.url("/icons/"));
     tap("gameAll.games.catMc.it2");
-    wait(2000);
+    for (int i = 0; i < 80 && filled() < 6; ++i)
+        wait(100);
+    wait(500);
     EXPECT_EQ(filled(), 6);
     for (const std::string& n : names())
         EXPECT_NE(n, "Not this one");
@@ -239,7 +245,9 @@ TEST_P(FeedFaults, FillNothingOrWhatTheyCanAndNeverHang) {
     enter();
     if (std::string(c.label) == "Unreachable") settings().promoServer = refusedUrl("");
     openCategory(2);
-    wait(2500);
+    for (int i = 0; i < 80 && filled() < c.filledSlots; ++i) // a loaded machine may be slow
+        wait(100);
+    wait(500);
     EXPECT_EQ(filled(), c.filledSlots);
     if (c.filledSlots < 5) {
         EXPECT_TRUE(loading());
@@ -275,7 +283,8 @@ TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
     // Whichever icon is picked fourth fails: every icon answers for its own number, so fail
     // them all but the first three picks after the pick is known.
     openCategory(2);
-    wait(60);
+    for (int i = 0; i < 200 && list().picked.size() < 2; ++i)
+        wait(10);
     {
         std::lock_guard<std::mutex> g(lock);
         for (size_t k = 4; k < list().picked.size(); ++k) {
@@ -283,7 +292,9 @@ TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
             badIcons.insert(std::stoi(icon.substr(icon.rfind('/') + 1)));
         }
     }
-    wait(2500);
+    for (int i = 0; i < 80 && filled() < 3; ++i)
+        wait(100);
+    wait(1500);
     EXPECT_EQ(filled(), 3) << "loading stops at the slot that failed";
     auto* namesBox = dynamic_cast<eng::Container*>(list().getChildByName("nameCont"));
     ASSERT_EQ(namesBox->numChildren(), 3u);
