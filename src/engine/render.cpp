@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 
@@ -94,7 +95,12 @@ class RadialTextures {
         }
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
-        if (cache_.size() >= 32) clear(); // at most 8 MB
+        if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
+            auto oldest = cache_.find(order_.front());
+            cairo_surface_destroy(oldest->second);
+            cache_.erase(oldest);
+            order_.pop_front();
+        }
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         cairo_t* cr = cairo_create(tex);
         double c = n / 2.0;
@@ -106,6 +112,7 @@ class RadialTextures {
         cairo_paint(cr);
         cairo_pattern_destroy(pat);
         cairo_destroy(cr);
+        order_.push_back(key);
         cache_.emplace(std::move(key), tex);
         return tex;
     }
@@ -115,8 +122,11 @@ class RadialTextures {
         for (auto& [key, tex] : cache_)
             cairo_surface_destroy(tex);
         cache_.clear();
+        order_.clear();
     }
+    static constexpr size_t kKept = 16;
     std::map<std::vector<double>, cairo_surface_t*> cache_;
+    std::deque<std::vector<double>> order_; // keys, oldest first
 };
 
 void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
@@ -497,11 +507,11 @@ class ShapeCache {
     }
 
     size_t bytes() const { return bytes_; }
-    // Kept images take at most three and a half screens' worth, so that a busy view costs memory in
-    // proportion to the screen, not to the number of its shapes.
+    // Kept images take at most three and a third screens' worth, so that a busy view costs memory
+    // in proportion to the screen, not to the number of its shapes.
     void setScreen(int w, int h) {
         screenArea_ = double(w) * double(h);
-        budget_ = std::max<size_t>(size_t(screenArea_) * 14, 4u << 20);
+        budget_ = std::max<size_t>(size_t(screenArea_) * 27 / 2, 4u << 20);
     }
 
     void endFrame() {
