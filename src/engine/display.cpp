@@ -113,23 +113,26 @@ void DisplayObject::removeFromParent() {
 
 DisplayObject::~DisplayObject() {
     for (auto& w : wires_)
-        moveListeners_ -= countsMoves(w.type);
+        moveListeners_ -= w.countedMove;
 }
 
-int DisplayObject::countsMoves(const std::string& type) const {
-    return type == "move" && !dynamic_cast<const Stage*>(this) ? 1 : 0;
+bool DisplayObject::countsMoves(const std::string& type) const {
+    return type == "move" && !dynamic_cast<const Stage*>(this);
 }
 
 void DisplayObject::on(const std::string& type, const std::string& id, Handler h) {
     if (wired(type, id)) return;
-    wires_.push_back({type, id, std::make_shared<Handler>(std::move(h))});
-    moveListeners_ += countsMoves(type);
+    bool counted = countsMoves(type);
+    wires_.push_back({type, id, std::make_shared<Handler>(std::move(h)), counted});
+    moveListeners_ += counted;
 }
 
 void DisplayObject::off(const std::string& type, const std::string& id) {
-    moveListeners_ -=
-        countsMoves(type) *
-        int(std::erase_if(wires_, [&](const Wire& w) { return w.type == type && w.id == id; }));
+    std::erase_if(wires_, [&](const Wire& w) {
+        if (w.type != type || w.id != id) return false;
+        moveListeners_ -= w.countedMove;
+        return true;
+    });
 }
 
 bool DisplayObject::wired(const std::string& type, const std::string& id) const {

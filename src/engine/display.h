@@ -127,10 +127,11 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
     struct Wire {
         std::string type, id;
         std::shared_ptr<Handler> fn;
+        bool countedMove = false; // counted in moveListeners_
     };
     std::vector<Wire> wires_;
     static inline int moveListeners_ = 0;
-    int countsMoves(const std::string& type) const;
+    bool countsMoves(const std::string& type) const;
 };
 
 using ObjPtr = std::shared_ptr<DisplayObject>;

@@ -74,7 +74,8 @@ class Extras : public RoomTest {
                     res.status = 404;
                     return;
                 }
-                res.set_content(iconOverride.empty() ? png(48 + n, 40) : iconOverride, "image/png");
+                res.set_content(iconOverride.empty() ? png(48 + n % 50, 40) : iconOverride,
+                                "image/png");
             });
         server.server.Get("/admin/", [this](const httplib::Request& req, httplib::Response& res) {
             std::lock_guard<std::mutex> g(lock);
