@@ -273,11 +273,6 @@ def placement(cls):
     s["tween"] = True
     s["keys"] = [{"frame": land, "y": 0, "sx": 0.9, "sy": 0.9, "alpha": 1}]
     layers = [[s]]
-    if cls == "Symbol1copy9_453":  # the note's own board: it is the drop target itself
-        layers.insert(0, [span("Symbol1copy9_453_face", 1, frames)])
-        layers.append([tap_area("mchit1", [-130, -90, 260, 180], 1, frames)])
-        s.update({"sx": 3.0, "sy": 3.0})
-        s["keys"][0].update({"sx": 2.2, "sy": 2.2})
     if cls == "hjlhl_473":
         s["name"] = "pine"
     return cls, clip(frames, layers, {"a2": 2, "a3": frames})
@@ -330,7 +325,7 @@ def clue_revealer(cls):
 
 
 def crayon_placement():
-    cls, c = "fjhkjgk_463", None
+    cls = "fjhkjgk_463"
     frames = PLACEMENTS[cls][1]
     layers = []
     for i, colour in enumerate(["yellow", "violet", "red", "orange"]):
@@ -651,7 +646,7 @@ def still_item(item):
     return "Still_" + item
 
 
-def door_front(n, last):
+def door_front(n):
     """What a door's place shows before the door first opens: its board, lock or the door."""
     cls, view, host, item, kind, (open_end, a3, close_end, _), hinge = DOORS[n]
     if host in BOARDS:
@@ -678,7 +673,7 @@ def mirror(n):
     cls, view, host, item, kind, (open_end, a3, close_end, last), hinge = DOORS[n]
     mcls = MIRRORS[n][0]
     stops = [(1, 0), (2, 0), (open_end, 1), (a3, 1), (a3 + 1, 1), (close_end, 0), (last, 0)]
-    front = door_front(n, last)
+    front = door_front(n)
     first = 2 if front else 1  # a board or lock hides the door until it has opened
     layers = []
     if host in BOARDS or host in LOCKS:
