@@ -11,8 +11,6 @@ namespace eng {
 
 namespace {
 SDL_Window* g_window = nullptr;
-SDL_Renderer* g_sdl = nullptr;
-SDL_Texture* g_texture = nullptr;
 Uint32 g_wakeEvent = 0;
 
 double nowMs() {
@@ -20,10 +18,21 @@ double nowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-void makeTexture(int w, int h) {
-    if (g_texture) SDL_DestroyTexture(g_texture);
-    g_texture =
-        SDL_CreateTexture(g_sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+// The game rasterises on the CPU, so frames go straight to the window's own surface: no GPU
+// renderer to start, no texture to upload.
+SDL_Surface* windowSurface(int* w, int* h) {
+    SDL_Surface* s = SDL_GetWindowSurface(g_window);
+    *w = s ? s->w : 0;
+    *h = s ? s->h : 0;
+    return s;
+}
+
+void copyFrame(const Renderer& r, SDL_Surface* s) {
+    if (!s || s->w != r.width() || s->h != r.height()) return;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, r.pixels(), r.stride(),
+                      s->format->format, s->pixels, s->pitch);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
 }
 } // namespace
 
@@ -50,9 +59,7 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
         *error = SDL_GetError();
         return false;
     }
-    g_sdl = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!g_sdl) g_sdl = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!g_sdl) {
+    if (!SDL_GetWindowSurface(g_window)) {
         *error = SDL_GetError();
         return false;
     }
@@ -61,20 +68,15 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
 }
 
 void closeWindow() {
-    if (g_texture) SDL_DestroyTexture(g_texture);
-    if (g_sdl) SDL_DestroyRenderer(g_sdl);
     if (g_window) SDL_DestroyWindow(g_window);
-    g_texture = nullptr;
-    g_sdl = nullptr;
     g_window = nullptr;
 }
 
 int runWindow(Runtime& rt, const WindowOptions&) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(g_sdl, &w, &h);
+    SDL_Surface* surface = windowSurface(&w, &h);
     rt.stage().resize(w, h);
     Renderer renderer(w, h);
-    makeTexture(w, h);
     rt.http().setWakeup([] {
         SDL_Event e{};
         e.type = g_wakeEvent;
@@ -89,10 +91,8 @@ int runWindow(Runtime& rt, const WindowOptions&) {
     };
     auto present = [&] {
         if (!renderer.drawIfChanged(rt.stage())) return;
-        SDL_UpdateTexture(g_texture, nullptr, renderer.pixels(), renderer.stride());
-        SDL_RenderClear(g_sdl);
-        SDL_RenderCopy(g_sdl, g_texture, nullptr, nullptr);
-        SDL_RenderPresent(g_sdl);
+        copyFrame(renderer, surface);
+        SDL_UpdateWindowSurface(g_window);
     };
     bool active = true;
     double last = nowMs();
@@ -145,10 +145,10 @@ int runWindow(Runtime& rt, const WindowOptions&) {
                     active = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    SDL_GetRendererOutputSize(g_sdl, &w, &h);
+                    surface = windowSurface(&w, &h); // the old surface is gone with the size
                     renderer.resize(w, h);
-                    makeTexture(w, h);
                     rt.stage().resize(w, h);
+                    markDisplayChanged();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     markDisplayChanged();
