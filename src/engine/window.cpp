@@ -37,6 +37,9 @@ void copyFrame(const Renderer& r, SDL_Surface* s) {
 } // namespace
 
 bool openWindow(const WindowOptions& opts, std::string* error) {
+    // The window's surface is plain memory shown by the window system, not a GPU texture: a
+    // GL stack (tens of megabytes, a tenth of a second) would only copy what we drew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         *error = SDL_GetError();
         return false;
