@@ -2,6 +2,10 @@
 
 #include "clip.h"
 
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -207,15 +211,27 @@ void setStrokeStyle(cairo_t* cr, const Path& path) {
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
 }
 
-// Fonts: DejaVu Sans through the toy API, with the image surface's default options. The
-// layout is measured at unit scale, as Text::contentBounds measures it, so that bounds, hit
-// tests and alignment agree; drawn at another scale, hinting moves a line's glyphs by a
-// fraction of a pixel each.
+// Fonts: DejaVu Sans, opened straight from its file with FreeType (no font search at
+// start-up), or through cairo's toy API when the file is not where the package puts it; with
+// the image surface's default options. The layout is measured at unit scale, as
+// Text::contentBounds measures it, so that bounds, hit tests and alignment agree; drawn at
+// another scale, hinting moves a line's glyphs by a fraction of a pixel each.
+cairo_font_face_t* openFace(const char* file, cairo_font_weight_t weight) {
+    static FT_Library ft = [] {
+        FT_Library lib = nullptr;
+        return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+    }();
+    FT_Face face = nullptr;
+    if (ft && FT_New_Face(ft, file, 0, &face) == 0)
+        return cairo_ft_font_face_create_for_ft_face(face, 0); // kept for the whole run
+    return cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, weight);
+}
+
 cairo_font_face_t* fontFace(bool bold) {
-    static cairo_font_face_t* regular = cairo_toy_font_face_create(
-        "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    static cairo_font_face_t* regular =
+        openFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", CAIRO_FONT_WEIGHT_NORMAL);
     static cairo_font_face_t* heavy =
-        cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        openFace("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", CAIRO_FONT_WEIGHT_BOLD);
     return bold ? heavy : regular;
 }
 
