@@ -135,4 +135,25 @@ TEST_F(LinePuzzleTest, LeavingMidStrokeLeavesNothingBehind) {
     EXPECT_EQ(view(), "f2") << "swipes work again";
 }
 
+TEST_F(LinePuzzleTest, TheBackKeyOrTheBackgroundMidStrokeLeavesNothingBehind) {
+    enterRoom();
+    go("f8");
+    stroke({1, 2, 3});
+    back(); // the exit dialog over the stroke
+    EXPECT_TRUE(state()["overlays"]["exitDialog"]);
+    tap("gameAll.exitBg.conBtn"); // the finger that lifts is the stroke's release
+    EXPECT_TRUE(game->stage().pointerVisible());
+    EXPECT_FALSE(game->stage().hasHandlers("move"));
+    EXPECT_EQ(finished(), 0) << "the attempt was wiped";
+    stroke({1, 2, 3});
+    background();
+    foreground();
+    tap("gameAll.exitBg.conBtn");
+    EXPECT_TRUE(game->stage().pointerVisible());
+    EXPECT_FALSE(game->stage().hasHandlers("move"));
+    stroke(kEuler);
+    game->stage().pointerUp(at(1));
+    EXPECT_TRUE(MyVar::LineDone) << "and it can still be solved";
+}
+
 } // namespace
