@@ -466,10 +466,11 @@ def reveal(cls):
         s = span(cover, 1, last, None, x=0)
         s["tween"] = True
         s["keys"] = [{"frame": 2, "x": 0}, {"frame": open_end, "x": 240}]
-    elif motion == "book":
+    elif motion == "book":  # the cover swings on the spine until it lies flat, mirrored
         s = tween_span(cover, last, stops, "left")
         for k in s["keys"]:
-            k["sx"] = round(1 - 2 * (k["sx"] != 1), 4) if k["frame"] >= open_end else k["sx"]
+            if k["frame"] >= open_end:
+                k["sx"] = -1
     else:
         s = tween_span(cover, last, stops, motion)
     layers.append([s])
