@@ -187,13 +187,12 @@ Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
 }
 
 // Reads the outline of a library document without building it: the names of the symbols it
-// defines, the symbols its spans place, and whether it holds anything besides symbols.
-// Returns false when the text is not plain enough to be sure (the file is then parsed now).
+// defines and the symbols its spans place. Returns false when the document holds anything
+// besides symbols, or is not plain enough to be sure (the file is then parsed now).
 bool outline(const std::string& t, std::vector<std::string>* defines,
              std::vector<std::string>* places) {
     enum class In { Object, Array };
     std::vector<In> stack;
-    std::vector<std::string> keys; // the key being read at each object level
     bool expectKey = false, inSymbols = false;
     std::string lastKey;
     size_t i = 0, n = t.size();
@@ -212,13 +211,11 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
         char ch = t[i];
         if (ch == '{' || ch == '[') {
             stack.push_back(ch == '{' ? In::Object : In::Array);
-            keys.push_back(lastKey);
             expectKey = ch == '{';
             ++i;
         } else if (ch == '}' || ch == ']') {
             if (stack.empty() || (ch == '}') != (stack.back() == In::Object)) return false;
             stack.pop_back();
-            keys.pop_back();
             expectKey = false;
             ++i;
         } else if (ch == ',') {

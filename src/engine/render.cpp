@@ -707,7 +707,13 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache
 void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache);
 
 void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache) {
+    const std::optional<Rect>& clip = obj.clipRect(); // in the parent's space
+    if (!clip) return drawObjectAt(cr, obj, obj.matrix(), cache);
+    cairo_save(cr);
+    cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);
+    cairo_clip(cr);
     drawObjectAt(cr, obj, obj.matrix(), cache);
+    cairo_restore(cr);
 }
 
 // Draws `obj` as if `own` were its transform.
@@ -715,10 +721,6 @@ void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, Shap
     if (!obj.visible() || !(obj.alpha() > 0)) return;
     if (!drawable(own)) return;
     cairo_save(cr);
-    if (const std::optional<Rect>& clip = obj.clipRect()) {
-        cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);
-        cairo_clip(cr);
-    }
     cairo_matrix_t cm = toCairo(own);
     cairo_transform(cr, &cm);
     static const ColorTransform kNone;

@@ -15,11 +15,7 @@ Walkthrough::Walkthrough() {
     });
 }
 
-Walkthrough::~Walkthrough() {
-    if (!eng::hasRuntime()) return;
-    if (PlayScreen* ps = PlayScreen::of(this))
-        if (Shell* shell = ps->shell()) shell->delVideoFun = nullptr;
-}
+Walkthrough::~Walkthrough() = default;
 
 void Walkthrough::startUp() {
     const Settings& s = settings();
@@ -36,7 +32,10 @@ void Walkthrough::startUp() {
                      if (ok) my_player = std::move(loading_);
                  });
     if (PlayScreen* ps = PlayScreen::of(this))
-        if (Shell* shell = ps->shell()) shell->delVideoFun = [this] { delVideoFun(); };
+        if (Shell* shell = ps->shell()) // outlives this panel: it asks whether the panel still is
+            shell->delVideoFun = [panel = weak_from_this()] {
+                if (auto p = std::dynamic_pointer_cast<Walkthrough>(panel.lock())) p->delVideoFun();
+            };
 }
 
 void Walkthrough::onPlayerReady() {

@@ -174,8 +174,8 @@ void PlayScreen::checkfun(int n) {
     if (n < 1 || n > 8) return;
     const SetCheck& check = kChecks[n - 1];
     for (const char* f : check.placed)
-        if (!*MyVar::flag(f)) return;
-    bool* solved = MyVar::flag(check.solved);
+        if (!MyVar::isSet(f)) return;
+    bool* solved = &MyVar::at(check.solved);
     if (*solved) return;
     if (n == 7) {
         *solved = true;

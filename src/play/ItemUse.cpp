@@ -114,8 +114,7 @@ void PlayScreen::bstartdrag(eng::DisplayObject* item) {
                         [&](const char* v) { return view == v; }))
             return;
         MyVar::cframe = currentFrame();
-        bool* used = in.hiddenOnce ? MyVar::flag(in.hiddenOnce) : nullptr;
-        if (in.alwaysHidden || (used && *used)) item->setVisible(false);
+        if (in.alwaysHidden || MyVar::isSet(in.hiddenOnce)) item->setVisible(false);
         showView(in.view);
         return;
     }
@@ -147,13 +146,13 @@ void PlayScreen::bstopdrag() {
                          [&](const char* n) { return item->name == n; }))
             continue;
         size_t slot = 0;
-        while (slot < rule.flags.size() && *MyVar::flag(rule.flags[slot]))
+        while (slot < rule.flags.size() && MyVar::isSet(rule.flags[slot]))
             ++slot;
         if (slot == rule.flags.size()) break;
         playSound("fix");
         item->setVisible(false);
         if (rule.leavesBar) invSpliceFun(item);
-        *MyVar::flag(rule.flags[slot]) = true;
+        MyVar::at(rule.flags[slot]) = true;
         if (eng::Clip* part = partOf(box, rule.parts[slot])) part->gotoAndPlay("a2");
         if (view == "f5") {
             std::weak_ptr<eng::DisplayObject> door = box->weak_from_this();

@@ -81,11 +81,6 @@ int wallIndex(const std::string& view) {
     return -1;
 }
 
-bool flagSet(const char* name) {
-    bool* f = name ? MyVar::flag(name) : nullptr;
-    return f && *f;
-}
-
 } // namespace
 
 // ---- input blocking
@@ -134,7 +129,7 @@ void PlayScreen::enterView() {
 
     if (wall)
         for (const Hotspot& h : kHotspots) {
-            if (view != h.wall || flagSet(h.deadOnce)) continue;
+            if (view != h.wall || MyVar::isSet(h.deadOnce)) continue;
             eng::DisplayObject* spot = getChildByName(h.name);
             std::string id = std::string(h.name) + "fun";
             wireTap(spot, id, [this, spot, id, h] {

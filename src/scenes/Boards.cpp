@@ -32,8 +32,7 @@ void registerBoxes() {
 TwoFrameBox::TwoFrameBox(const BoxRow& row) : row_(row) {
     addFrameScript(1, [this] {
         stop();
-        bool* f = MyVar::flag(row_.flag);
-        if (f && *f) gotoAndStop(2);
+        if (MyVar::isSet(row_.flag)) gotoAndStop(2);
     });
     addFrameScript(2, [this] { stop(); });
 }

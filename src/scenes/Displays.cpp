@@ -5,11 +5,6 @@
 
 namespace {
 
-bool isSet(const char* name) {
-    bool* f = name ? MyVar::flag(name) : nullptr;
-    return f && *f;
-}
-
 const FlagRow kHidden[] = {
     {"Symbol102_64", "paper3_taken"},
     {"Symbol105_332", "round2_taken"},
@@ -109,30 +104,30 @@ class SeeThrough : public eng::Clip {
 HiddenOnceTaken::HiddenOnceTaken(const FlagRow& row) {
     addFrameScript(1, [this, &row] {
         stop();
-        if (isSet(row.flag)) setVisible(false);
+        if (MyVar::isSet(row.flag)) setVisible(false);
     });
 }
 
 ShownOncePlaced::ShownOncePlaced(const FlagRow& row) {
     addFrameScript(1, [this, &row] {
         stop();
-        setVisible(isSet(row.flag));
+        setVisible(MyVar::isSet(row.flag));
     });
 }
 
 Mirror::Mirror(const MirrorRow& row) : row_(row) {
     addFrameScript(1, [this] {
         stop();
-        if (isSet(row_.opened)) gotoAndStop("a3");
+        if (MyVar::isSet(row_.opened)) gotoAndStop("a3");
     });
     addFrameScript("a3", [this] {
         stop();
-        if (isSet(row_.taken)) {
+        if (MyVar::isSet(row_.taken)) {
             if (auto* item = getChildByName(row_.item)) item->setVisible(false);
             if (row_.goneLabel) gotoAndStop(row_.goneLabel);
             return;
         }
-        if (isSet(row_.closed)) gotoAndStop("a5");
+        if (MyVar::isSet(row_.closed)) gotoAndStop("a5");
     });
 }
 

@@ -46,7 +46,7 @@ Door::Door(const DoorRow& row)
       open_("open" + std::to_string(row.number)), handle_(row.firstFlag) {
     addFrameScript(1, [this] { entry(); });
     addFrameScript(2, [this] {
-        flag(close_) = false;
+        MyVar::at(close_) = false;
         if (PlayScreen* ps = PlayScreen::of(this)) {
             ps->playSound("door");
             ps->DisabledFunc();
@@ -68,22 +68,16 @@ Door::Door(const DoorRow& row)
     addFrameScript(row.closed, [this] { closedAgain(); });
 }
 
-bool& Door::flag(const std::string& name) const {
-    static bool unknown = false;
-    bool* f = MyVar::flag(name);
-    return f ? *f : unknown;
-}
-
 void Door::entry() {
     stop();
-    if (flag(row_.firstFlag)) {
+    if (MyVar::at(row_.firstFlag)) {
         gotoAndStop("a3");
         return;
     }
     if (row_.kind == DoorRow::Tap) {
         wireTap(getChildByName(handle_), handle_ + "fun", [this] {
             if (auto* h = getChildByName(handle_)) h->off("tap", handle_ + "fun");
-            flag(handle_) = true;
+            MyVar::at(handle_) = true;
             gotoAndPlay("a2");
         });
     } else if (row_.kind == DoorRow::Self) {
@@ -93,27 +87,27 @@ void Door::entry() {
 
 void Door::opened() {
     stop();
-    if (row_.kind == DoorRow::Self) flag(row_.firstFlag) = true;
-    if (flag(std::string(row_.item) + "_taken")) {
+    if (row_.kind == DoorRow::Self) MyVar::at(row_.firstFlag) = true;
+    if (MyVar::at(std::string(row_.item) + "_taken")) {
         if (auto* item = getChildByName(row_.item)) item->setVisible(false);
         gotoAndStop("a5");
         return;
     }
     pickup::ready(*this, row_.item, kGlow);
-    if (flag(close_)) {
+    if (MyVar::at(close_)) {
         gotoAndStop("a5");
         return;
     }
     wireTap(getChildByName(close_), close_ + "fun", [this] {
         if (auto* c = getChildByName(close_)) c->off("tap", close_ + "fun");
-        flag(close_) = true;
+        MyVar::at(close_) = true;
         gotoAndPlay("a4");
     });
 }
 
 void Door::closedAgain() {
     stop();
-    if (flag(std::string(row_.item) + "_taken")) return;
+    if (MyVar::at(std::string(row_.item) + "_taken")) return;
     wireTap(getChildByName(open_), open_ + "fun", [this] {
         if (auto* o = getChildByName(open_)) o->off("tap", open_ + "fun");
         gotoAndPlay("a2");

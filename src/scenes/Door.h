@@ -25,7 +25,6 @@ class Door : public eng::Clip {
     void entry();
     void opened();
     void closedAgain();
-    bool& flag(const std::string& name) const;
     const DoorRow& row_;
     std::string close_, open_, handle_;
 };

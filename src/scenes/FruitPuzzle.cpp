@@ -52,7 +52,7 @@ void FruitPuzzle::startPuzzle() {
     else if (ps)
         ps->FruitFun();
     for (size_t i = 0; i < colours.size(); ++i) {
-        if (!*MyVar::flag(colours[i].done)) {
+        if (!MyVar::isSet(colours[i].done)) {
             wireCrayon(i);
         } else if (auto* fruit = dynamic_cast<eng::Clip*>(getChildByName(colours[i].fruit))) {
             fruit->gotoAndStop("a3");
@@ -97,7 +97,7 @@ void FruitPuzzle::checkClkFun(size_t i, eng::DisplayObject* element) {
     if (c.tapCount < int(std::size(kSequence)) && numOf(i, element) == kSequence[c.tapCount] &&
         c.correct + 1 == c.tapCount)
         ++c.correct;
-    bool& done = *MyVar::flag(c.done);
+    bool& done = MyVar::at(c.done);
     if (c.correct < 2 || done) return;
     done = true;
     DragMc = nullptr;
@@ -106,7 +106,7 @@ void FruitPuzzle::checkClkFun(size_t i, eng::DisplayObject* element) {
     if (fruit) fruit->off("tap", c.tap);
     c.carried = nullptr;
     for (size_t j = 0; j < colours.size(); ++j)
-        if (j != i && !*MyVar::flag(colours[j].done)) wireCrayon(j);
+        if (j != i && !MyVar::isSet(colours[j].done)) wireCrayon(j);
     if (auto* crayon = getChildByName(c.crayon)) crayon->setVisible(false);
     if (auto* f = dynamic_cast<eng::Clip*>(fruit)) f->gotoAndPlay(2);
 }

@@ -35,7 +35,7 @@ void registerLocks() {
 NumberLock::NumberLock(const LockRow& row) : row_(row) {
     addFrameScript(1, [this] {
         stop();
-        if (*MyVar::flag(row_.solved)) {
+        if (MyVar::isSet(row_.solved)) {
             gotoAndStop(2);
             return;
         }
@@ -69,7 +69,7 @@ void NumberLock::num_Fun(eng::Event& e) {
     ps->playSound("butsound");
     clip = dynamic_cast<eng::Clip*>(e.currentTarget);
     if (clip && clip->currentFrame() < clip->totalFrames()) clip->nextFrame();
-    if (!atCode() || !*MyVar::flag(row_.clue) || *MyVar::flag(row_.solved)) return;
+    if (!atCode() || !MyVar::isSet(row_.clue) || MyVar::isSet(row_.solved)) return;
     ps->playSound("puzzle fix");
     ps->DisabledFunc();
     if (row_.barItem) {
@@ -77,7 +77,7 @@ void NumberLock::num_Fun(eng::Event& e) {
         if (item) item->setVisible(false);
         ps->invSpliceFun(item);
     }
-    *MyVar::flag(row_.solved) = true;
+    MyVar::at(row_.solved) = true;
     for (eng::Clip* wheel : wheels())
         wheel->off("tap", "num_Fun");
     rt().clock().delay(this, 500, [this] { gotoAndStop(2); });

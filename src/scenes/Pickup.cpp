@@ -42,7 +42,7 @@ const Row kRows[] = {
 };
 
 bool& taken(const Row& r) {
-    return *MyVar::flag(std::string(r.id) + "_taken");
+    return MyVar::at(std::string(r.id) + "_taken");
 }
 
 void finish(eng::Clip& host, eng::DisplayObject& item, const Row& r) {

@@ -38,11 +38,6 @@ const PlacementRow kPlacements[] = {
     {"Symbol14_344", "key1_hitted", K::Key, nullptr, 31},
 };
 
-bool isSet(const char* name) {
-    bool* f = name ? MyVar::flag(name) : nullptr;
-    return f && *f;
-}
-
 } // namespace
 
 std::span<const PlacementRow> placementRows() {
@@ -57,7 +52,7 @@ Placement::Placement(const PlacementRow& row) : row_(row) {
     int last = row.release + 1;
     addFrameScript(1, [this, last] {
         stop();
-        if (isSet(row_.placed)) gotoAndStop(last);
+        if (MyVar::isSet(row_.placed)) gotoAndStop(last);
     });
     addFrameScript(2, [this] {
         PlayScreen* ps = PlayScreen::of(this);
@@ -68,14 +63,14 @@ Placement::Placement(const PlacementRow& row) : row_(row) {
     addFrameScript(row.release, [this] {
         PlayScreen* ps = PlayScreen::of(this);
         if (!ps) return;
-        if (row_.kind != PlacementRow::Member || !isSet(row_.other)) ps->EnabledFunc();
+        if (row_.kind != PlacementRow::Member || !MyVar::isSet(row_.other)) ps->EnabledFunc();
     });
     addFrameScript(last, [this] {
         stop();
         if (row_.kind == PlacementRow::Opener) {
             if (auto* board = dynamic_cast<eng::Clip*>(parent())) board->gotoAndStop(2);
         } else if (row_.kind == PlacementRow::Clue) {
-            if (bool* f = MyVar::flag(row_.other)) *f = true;
+            MyVar::at(row_.other) = true;
         }
     });
 }

@@ -22,13 +22,13 @@ void registerReveals() {
 Reveal::Reveal(const RevealRow& row) : row_(row) {
     addFrameScript(1, [this] {
         stop();
-        if (*MyVar::flag(row_.firstFlag)) {
+        if (MyVar::isSet(row_.firstFlag)) {
             gotoAndStop("a3");
         } else if (row_.handle) {
             std::string id = std::string(row_.handle) + "fun";
             wireTap(getChildByName(row_.handle), id, [this, id] {
                 if (auto* h = getChildByName(row_.handle)) h->off("tap", id);
-                *MyVar::flag(row_.handle) = true;
+                MyVar::at(row_.handle) = true;
                 gotoAndPlay("a2");
             });
         } else {
@@ -46,7 +46,7 @@ Reveal::Reveal(const RevealRow& row) : row_(row) {
     });
     addFrameScript(row.open, [this] {
         stop();
-        if (!row_.handle) *MyVar::flag(row_.firstFlag) = true;
+        if (!row_.handle) MyVar::at(row_.firstFlag) = true;
         for (const char* item : row_.items)
             pickup::ready(*this, item, row_.glow);
     });
