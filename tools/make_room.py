@@ -214,8 +214,11 @@ def pack(spans_by_frame):
     return layers
 
 
+SMALLEST = 30.0  # units across a collectible's picture where it lies, so that it is found
+
+
 def pick_scale(item):
-    return GROWN / PICKUPS[item][0] / ART
+    return max(GROWN / PICKUPS[item][0], SMALLEST) / ART
 
 
 # ---- scene clips ------------------------------------------------------------------------
