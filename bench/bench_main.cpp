@@ -4,8 +4,8 @@
 // of the library, and the memory a walk through all of the room's views holds.
 #include "app/game.h"
 #include "app/settings.h"
-#include "engine/render.h"
-#include "engine/runtime.h"
+#include "engine/render/render.h"
+#include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
 #include "scenes/HitTest.h"
 #include "scenes/LinePuzzle.h"

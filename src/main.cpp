@@ -1,9 +1,9 @@
 // escape-room: play in a window, run a headless input script, or render a contact sheet.
 #include "app/game.h"
 #include "app/settings.h"
-#include "engine/render.h"
-#include "engine/script.h"
-#include "engine/window.h"
+#include "engine/render/render.h"
+#include "engine/run/script.h"
+#include "engine/run/window.h"
 
 #include <SDL.h>
 #include <algorithm>

@@ -8,7 +8,7 @@
 //     room_sheet --stay               as long on the start screen (the walk's baseline)
 #include "app/game.h"
 #include "app/settings.h"
-#include "engine/render.h"
+#include "engine/render/render.h"
 #include "play/PlayScreen.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"

@@ -1,6 +1,6 @@
 #include "game.h"
 
-#include "engine/platform_impl.h"
+#include "engine/platform/platform_impl.h"
 #include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
 #include "play/PlayScreen.h"

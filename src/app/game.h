@@ -2,7 +2,7 @@
 // the headless state line.
 #pragma once
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "MoreGames.h"
 
 #include "app/settings.h"
-#include "engine/net.h"
-#include "engine/runtime.h"
+#include "engine/platform/net.h"
+#include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
 
 #include <algorithm>

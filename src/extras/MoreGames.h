@@ -3,7 +3,7 @@
 // store page and reports the click to the server.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 #include "play/PlayScreen.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "Walkthrough.h"
 
 #include "app/settings.h"
-#include "engine/runtime.h"
-#include "engine/video.h"
+#include "engine/platform/video.h"
+#include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
 #include "shell/Shell.h"
 

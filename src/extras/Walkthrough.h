@@ -3,7 +3,7 @@
 // panel closes, leaving it cued at 1 s for the next showing.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <memory>
 

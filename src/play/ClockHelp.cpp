@@ -2,7 +2,7 @@
 // and the end of the game.
 #include "PlayScreen.h"
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"

@@ -2,7 +2,7 @@
 // scrolling while an arrow is held, and the connectivity wait that sets it up.
 #include "PlayScreen.h"
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 

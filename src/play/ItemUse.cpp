@@ -2,7 +2,7 @@
 // the view's target, where a row of the drop rules may place it.
 #include "PlayScreen.h"
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "state/MyVar.h"
 
 #include <algorithm>

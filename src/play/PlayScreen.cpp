@@ -1,6 +1,6 @@
 #include "PlayScreen.h"
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"

@@ -7,8 +7,8 @@
 // (clock, help overlay, set checks, fruit hooks, completion).
 #pragma once
 
-#include "engine/clip.h"
-#include "engine/time.h"
+#include "engine/core/clip.h"
+#include "engine/core/time.h"
 
 #include <functional>
 #include <map>

@@ -3,7 +3,7 @@
 #include "PlayScreen.h"
 #include "scenes/Pickup.h"
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"
 

@@ -3,7 +3,7 @@
 // flag is set; the set checks and the board openers switch it while it is on screen.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <span>
 

@@ -7,7 +7,7 @@
 //   the disc on its shelf, the key in its lock, and a see-through overlay
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <span>
 

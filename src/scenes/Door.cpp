@@ -2,7 +2,7 @@
 
 #include "Pickup.h"
 #include "TableClasses.h"
-#include "engine/assets.h"
+#include "engine/core/assets.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 

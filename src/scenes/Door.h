@@ -2,7 +2,7 @@
 // "a4" closing, "a5" closed again) and one set of rules, driven by a row per door.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <span>
 #include <string>

@@ -3,7 +3,7 @@
 // and ends the game 600 ms later.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 class Ending : public eng::Clip {
   public:

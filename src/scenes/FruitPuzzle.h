@@ -3,7 +3,7 @@
 // which is painted. Four fruits painted earn the fifth clue.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 #include "HitTest.h"
 
-#include "engine/render.h"
-#include "engine/stage.h"
+#include "engine/core/stage.h"
+#include "engine/render/render.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // difference blend, and the pixels that turn exactly cyan are where both drew.
 #pragma once
 
-#include "engine/display.h"
+#include "engine/core/display.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "LinePuzzle.h"
 
 #include "HitTest.h"
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 

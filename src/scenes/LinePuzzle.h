@@ -3,7 +3,7 @@
 // Lifting the finger with every edge drawn solves it; with any edge left, wipes it.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <array>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Lock.h"
 
 #include "TableClasses.h"
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 

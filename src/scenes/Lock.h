@@ -3,7 +3,7 @@
 // later, shows the compartment (frame 2) whose door then opens by itself.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <span>
 #include <vector>

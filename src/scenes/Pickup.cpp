@@ -1,6 +1,6 @@
 #include "Pickup.h"
 
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 

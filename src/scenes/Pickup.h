@@ -3,7 +3,7 @@
 // the constants of their table row.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <optional>
 #include <span>

@@ -4,7 +4,7 @@
 // board and a clue revealer makes its clue known.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <span>
 

@@ -3,7 +3,7 @@
 // collectibles tappable, and for the clock "a4" once its letter is gone.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // its class, and the library builds that class as the type with its row.
 #pragma once
 
-#include "engine/assets.h"
+#include "engine/core/assets.h"
 
 #include <memory>
 #include <span>

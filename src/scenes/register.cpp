@@ -9,7 +9,7 @@
 #include "Lock.h"
 #include "Placement.h"
 #include "Reveal.h"
-#include "engine/assets.h"
+#include "engine/core/assets.h"
 
 void registerSceneClasses() {
     registerDoors();

@@ -1,7 +1,7 @@
 #include "Root.h"
 
 #include "app/settings.h"
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 using eng::rt;
 

@@ -1,7 +1,7 @@
 // The root clip: lays the stage out, probes connectivity once and sets up the rating prompt.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <cstdint>
 #include <string>

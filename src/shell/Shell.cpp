@@ -3,7 +3,7 @@
 #include "Root.h"
 #include "SoundPanel.h"
 #include "app/settings.h"
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 #include "state/MyVar.h"
 
 using eng::rt;

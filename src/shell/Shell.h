@@ -3,8 +3,8 @@
 // play again, and all sound.
 #pragma once
 
-#include "engine/audio.h"
-#include "engine/clip.h"
+#include "engine/core/clip.h"
+#include "engine/platform/audio.h"
 
 #include <functional>
 #include <string>

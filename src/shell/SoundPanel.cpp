@@ -1,7 +1,7 @@
 #include "SoundPanel.h"
 
 #include "Shell.h"
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 #include <algorithm>
 #include <cmath>

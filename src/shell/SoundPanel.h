@@ -2,7 +2,7 @@
 // and a close button.
 #pragma once
 
-#include "engine/clip.h"
+#include "engine/core/clip.h"
 
 #include <string>
 

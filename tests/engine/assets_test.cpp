@@ -1,6 +1,6 @@
 // The library loader: every fault names its file and the problem; path data parses.
-#include "engine/assets.h"
-#include "engine/svgpath.h"
+#include "engine/core/assets.h"
+#include "engine/core/svgpath.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,6 +1,6 @@
 // Sound: the recording backend that headless runs report from, the WAV durations it runs on,
 // and the SDL_mixer backend on SDL's dummy device and with no device at all.
-#include "engine/audio.h"
+#include "engine/platform/audio.h"
 
 #include <SDL_mixer.h>
 

@@ -1,5 +1,5 @@
 // Timeline entry rules, frame scripts, labels, tweened spans and idempotent wiring.
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 #include <gtest/gtest.h>
 

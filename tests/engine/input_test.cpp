@@ -1,6 +1,6 @@
 // Hit testing and pointer input: taps, bubbling, touches as one piece, release anywhere,
 // dragging at the grab offset within bounds.
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The libcurl HTTP client against a local server: outcomes, failures, time-outs, delivery only
 // from poll(), cancellation and a prompt shutdown.
-#include "engine/net.h"
+#include "engine/platform/net.h"
 
 #include "support/local_server.h"
 

@@ -1,6 +1,6 @@
 // While a request is in flight the virtual clock keeps pace with real time, so an answer
 // arrives at the virtual time at which it would arrive in play.
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 #include "support/local_server.h"
 #include <chrono>

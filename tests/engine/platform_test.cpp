@@ -1,7 +1,7 @@
 // The headless device services: the web view panel over the stage, exit requests, and the
 // rating dialog with its counts in memory and in a prefs file.
-#include "engine/platform_impl.h"
-#include "engine/stage.h"
+#include "engine/core/stage.h"
+#include "engine/platform/platform_impl.h"
 
 #include <gtest/gtest.h>
 

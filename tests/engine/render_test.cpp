@@ -1,8 +1,8 @@
 // Rendering of known display trees to known pixels.
-#include "engine/assets.h"
-#include "engine/display.h"
-#include "engine/render.h"
-#include "engine/stage.h"
+#include "engine/core/assets.h"
+#include "engine/core/display.h"
+#include "engine/core/stage.h"
+#include "engine/render/render.h"
 
 #include <gtest/gtest.h>
 

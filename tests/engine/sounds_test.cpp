@@ -1,7 +1,7 @@
 // The game's sounds: the committed WAV files are exactly what tools/make_sounds writes, the
 // library lists exactly those files, and every file is a clean, short, unclipped sound (the
 // music a seamless loop).
-#include "engine/audio.h"
+#include "engine/platform/audio.h"
 
 #include <algorithm>
 #include <cstdlib>

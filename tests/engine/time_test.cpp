@@ -1,6 +1,6 @@
 // The virtual clock: delays and timers owned by clips, per-frame steps, tweens, and frames
 // skipped while nothing moves.
-#include "engine/runtime.h"
+#include "engine/run/runtime.h"
 
 #include <gtest/gtest.h>
 

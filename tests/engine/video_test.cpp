@@ -1,9 +1,9 @@
 // The walkthrough video player against a local server: loading the permission file and the
 // player, readiness on the next turn, failures, real taps on the poster's play button, the
 // page it opens, and the player going away with work still pending.
-#include "engine/platform_impl.h"
-#include "engine/runtime.h"
-#include "engine/video.h"
+#include "engine/platform/platform_impl.h"
+#include "engine/platform/video.h"
+#include "engine/run/runtime.h"
 
 #include "support/local_server.h"
 

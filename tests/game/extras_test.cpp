@@ -1,7 +1,7 @@
 // The more-games list and the walkthrough against a real local HTTP server: the feed, the
 // icons one by one, the click report, closing mid-way, every failure of the feed and the
 // icons, and the video player's ready, close, reopen and new-game cases.
-#include "engine/video.h"
+#include "engine/platform/video.h"
 #include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
 #include "room_harness.h"

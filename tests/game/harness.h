@@ -4,7 +4,7 @@
 
 #include "app/game.h"
 #include "app/settings.h"
-#include "engine/script.h"
+#include "engine/run/script.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"

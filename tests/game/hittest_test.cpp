@@ -1,7 +1,7 @@
 // The pixel-accurate touch test against small fixtures whose answers are known.
 #include "scenes/HitTest.h"
 
-#include "engine/stage.h"
+#include "engine/core/stage.h"
 
 #include <gtest/gtest.h>
 

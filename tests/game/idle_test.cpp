@@ -1,7 +1,7 @@
 // An idle screen costs nothing: after its first frame nothing is drawn until something moves.
 #include "harness.h"
 
-#include "engine/render.h"
+#include "engine/render/render.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // two sliders driven by dragging their knobs.
 #include "harness.h"
 
-#include "engine/audio.h"
+#include "engine/platform/audio.h"
 
 namespace {
 

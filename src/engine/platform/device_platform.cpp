@@ -1,0 +1,165 @@
+// The device services of the desktop and of headless runs. The web view is drawn on the
+// stage from shapes and texts, as the topmost child, so that it takes every touch.
+#include "engine/platform/panel_kit.h"
+#include "engine/platform/platform_impl.h"
+
+#include "engine/core/stage.h"
+
+#include <SDL.h>
+
+#include <utility>
+#include <vector>
+
+namespace eng {
+namespace {
+
+using namespace panel;
+
+class PanelPlatform : public Platform {
+  public:
+    explicit PanelPlatform(Stage& stage) : watch_(stage) {}
+    ~PanelPlatform() override {
+        if (!watch_.alive()) return;
+        watch_.stage().off("resize", "webViewRelayout");
+        if (panel_) panel_->removeFromParent();
+    }
+
+    void openUrl(const std::string& url) override {
+        if (url.empty()) return;
+        opened_.push_back(url);
+        handToBrowser(url);
+    }
+
+    void keepAwake(bool on) override { awake_ = on; }
+
+    void requestExit(int code) override {
+        exitCode_ = code;
+        exitRequested_ = true;
+    }
+    bool exitRequested(int* code) const override {
+        if (exitRequested_ && code) *code = exitCode_;
+        return exitRequested_;
+    }
+
+    // The page goes to the browser; the panel stands in for it over the game until Back.
+    void showWebView(Rect viewport, const std::string& url) override {
+        if (viewport.w <= 0 || viewport.h <= 0)
+            viewport = {0, 0, double(watch_.stage().stageWidth()),
+                        double(watch_.stage().stageHeight())};
+        // Shown again over the same page (a new layout): the browser has it already.
+        bool fresh = !webViewShown() || url != url_;
+        putOnStage(watch_.stage(), panel_, buildWebPanel(viewport, url));
+        url_ = url;
+        // The panel covers the whole stage, whatever size the stage takes while it is up.
+        watch_.stage().on("resize", "webViewRelayout", [this](Event&) {
+            if (!webViewShown()) return;
+            Stage& s = watch_.stage();
+            Rect full{0, 0, double(s.stageWidth()), double(s.stageHeight())};
+            putOnStage(s, panel_, buildWebPanel(full, url_));
+        });
+        if (fresh) openUrl(url);
+    }
+    void closeWebView() override {
+        watch_.stage().off("resize", "webViewRelayout");
+        if (panel_) panel_->removeFromParent();
+        panel_.reset();
+        url_.clear();
+    }
+    bool webViewShown() const override { return panel_ && panel_->parent() == &watch_.stage(); }
+
+    std::vector<std::string> takeOpened() override { return std::exchange(opened_, {}); }
+
+  protected:
+    virtual void handToBrowser(const std::string&) {}
+    bool awake_ = false;
+
+  private:
+    static std::shared_ptr<Container> buildWebPanel(Rect vp, const std::string& url) {
+        auto panel = std::make_shared<Container>();
+        panel->name = "webView";
+        panel->mouseChildren = false;
+        panel->addChild(shapeOf({filledRect(vp, Paint::solid(0, kCoverAlpha))}));
+
+        // The card, drawn around its centre in design units, as tall as its lines.
+        const double w = 480, pad = 28, ph = 40;
+        TextStyle title = styleOf(30, kInk, true, w);
+        TextStyle line = styleOf(18, kInk, false, w);
+        TextStyle small = styleOf(13, kInkSoft, false, w);
+        auto urlLines = wrap(url, small, w - 64, 2);
+        const double h = pad + lineHeight(title) + 8 + 4 + 18 + lineHeight(line) + 6 +
+                         lineHeight(small) * double(urlLines.size()) + 22 + ph + pad;
+        auto card = std::make_shared<Container>();
+        card->name = "card";
+        double s = std::min(vp.w / kDesignW, vp.h / kDesignH);
+        card->setScaleX(s);
+        card->setScaleY(s);
+        card->setPos(vp.x + vp.w / 2, vp.y + vp.h / 2);
+        card->addChild(cardShape({-w / 2, -h / 2, w, h}, 22));
+
+        double y = -h / 2 + pad;
+        card->addChild(label("More apps", title, -w / 2, y));
+        y += lineHeight(title) + 8;
+        card->addChild(shapeOf({roundRectPath({-28, y, 56, 4}, 2, Paint::solid(kAccent))}));
+        y += 4 + 18;
+        card->addChild(label("The page is open in your browser.", line, -w / 2, y));
+        y += lineHeight(line) + 6;
+        auto urlText = label(joinLines(urlLines), small, -w / 2, y);
+        urlText->name = "url";
+        card->addChild(urlText);
+
+        // "Press Back to return" in a pill at the foot of the card.
+        const double pw = 230, py = h / 2 - pad - ph;
+        card->addChild(shapeOf({roundRectPath({-pw / 2, py, pw, ph}, ph / 2, Paint::solid(kInk))}));
+        TextStyle hint = styleOf(16, kCard, true, pw);
+        card->addChild(
+            label("Press Back to return", hint, -pw / 2, py + (ph - lineHeight(hint)) / 2));
+        panel->addChild(card);
+        return panel;
+    }
+
+    StageWatch watch_;
+    std::shared_ptr<Container> panel_;
+    std::string url_; // the page the panel stands for
+    std::vector<std::string> opened_;
+    bool exitRequested_ = false;
+    int exitCode_ = 0;
+};
+
+class HeadlessPlatform final : public PanelPlatform {
+  public:
+    using PanelPlatform::PanelPlatform;
+};
+
+class DesktopPlatform final : public PanelPlatform {
+  public:
+    using PanelPlatform::PanelPlatform;
+    ~DesktopPlatform() override {
+        if (awake_) SDL_EnableScreenSaver();
+    }
+    void keepAwake(bool on) override {
+        PanelPlatform::keepAwake(on);
+        if (on)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+
+  protected:
+    // SDL hands the URL to the desktop's opener directly, with no shell in between.
+    void handToBrowser(const std::string& url) override {
+        if (SDL_OpenURL(url.c_str()) != 0)
+            SDL_Log("could not open %s: %s", url.c_str(), SDL_GetError());
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage) {
+    return std::make_unique<HeadlessPlatform>(stage);
+}
+
+std::unique_ptr<Platform> makeDesktopPlatform(Stage& stage) {
+    return std::make_unique<DesktopPlatform>(stage);
+}
+
+} // namespace eng

@@ -1,0 +1,25 @@
+// The device services of the desktop and of headless runs (device_platform.cpp), and the
+// in-game rating dialog (rating_dialog.cpp).
+#pragma once
+
+#include "engine/platform/platform.h"
+
+#include <memory>
+#include <string>
+
+namespace eng {
+
+class Stage;
+
+// Headless: remembers URLs and exits, shows the web view as a panel on the stage (no browser).
+std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage);
+// Desktop: like headless, but hands URLs to the browser with SDL_OpenURL (no shell) and keeps
+// the screen awake with SDL_DisableScreenSaver.
+std::unique_ptr<Platform> makeDesktopPlatform(Stage& stage);
+// The in-game rating dialog. prefsPath empty: counts kept in memory (headless); otherwise
+// counts persist in that file (the desktop passes a file in SDL_GetPrefPath). `ratingUrl` is
+// opened through `platform` by openRatingPage and by "Rate Now".
+std::unique_ptr<RatingPrompt> makeRatingPrompt(Stage& stage, Platform& platform,
+                                               std::string prefsPath, std::string ratingUrl);
+
+} // namespace eng

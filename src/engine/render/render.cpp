@@ -1,0 +1,1082 @@
+#include "engine/render/render.h"
+
+#include "engine/core/clip.h"
+
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+namespace eng {
+
+class ShapeCache;
+
+namespace {
+
+cairo_matrix_t toCairo(const Matrix& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.a, m.b, m.c, m.d, m.tx, m.ty);
+    return c;
+}
+
+Matrix fromCairo(const cairo_matrix_t& c) {
+    return {c.xx, c.yx, c.xy, c.yy, c.x0, c.y0};
+}
+
+Matrix currentMatrix(cairo_t* cr) {
+    cairo_matrix_t c;
+    cairo_get_matrix(cr, &c);
+    return fromCairo(c);
+}
+
+// A transform cairo can draw through: finite and invertible. Anything else (a scale of 0
+// while a clip flips, say) draws nothing and must not put the context into an error state.
+bool drawable(const Matrix& m) {
+    double det = m.a * m.d - m.b * m.c;
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty) && std::fabs(det) > 1e-12;
+}
+
+double scaleX(const Matrix& m) {
+    return std::hypot(m.a, m.b);
+}
+double scaleY(const Matrix& m) {
+    return std::hypot(m.c, m.d);
+}
+
+// While set (opaque ARGB), every paint is this one colour and objects draw as if fully
+// opaque: drawing for a colour transform that gives every drawn pixel one colour whatever its
+// paint, where gradients, alpha and groups would cost time and change nothing.
+thread_local uint32_t g_flatColour = 0;
+
+void setRgb(cairo_t* cr, uint32_t rgb, double alpha) {
+    if (g_flatColour) {
+        uint32_t c = g_flatColour;
+        cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                             (c & 255) / 255.0);
+        return;
+    }
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+                          (rgb & 255) / 255.0, alpha);
+}
+
+void addStops(cairo_pattern_t* pat, const Paint& p, double alpha) {
+    auto stop = [&](double offset, uint32_t rgb, double a) {
+        cairo_pattern_add_color_stop_rgba(pat, std::clamp(offset, 0.0, 1.0),
+                                          ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+                                          (rgb & 255) / 255.0, a * p.alpha * alpha);
+    };
+    if (p.stops.empty()) {
+        stop(0, p.rgb, 1);
+        stop(1, p.rgb, 1);
+    }
+    for (const GradientStop& s : p.stops)
+        stop(s.offset, s.rgb, s.alpha);
+}
+
+// Radial gradients, drawn directly, cost pixman a quadratic solve per pixel (a full-screen
+// one takes several times longer than the rest of a frame). They are smooth, so each is
+// rendered once into a small square image (the texture of `n` texels across spans a little
+// more than the radius, so that its edge texels hold the last stop) and drawn from it with
+// bilinear smoothing and padding, which pixman does quickly.
+class RadialTextures {
+  public:
+    ~RadialTextures() { clear(); }
+    // A borrowed texture for the gradient's stops, unit centre and radius, at `n` texels.
+    cairo_surface_t* get(const Paint& p, double alpha, int n) {
+        std::vector<double> key{double(n), std::round(p.alpha * alpha * 4096), double(p.rgb)};
+        for (const GradientStop& s : p.stops) {
+            key.push_back(s.offset);
+            key.push_back(s.rgb);
+            key.push_back(std::round(s.alpha * 4096));
+        }
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
+            auto oldest = cache_.find(order_.front());
+            cairo_surface_destroy(oldest->second);
+            cache_.erase(oldest);
+            order_.pop_front();
+        }
+        cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
+        cairo_t* cr = cairo_create(tex);
+        double c = n / 2.0;
+        cairo_pattern_t* pat = cairo_pattern_create_radial(c, c, 0, c, c, c * (n - 4.0) / n);
+        addStops(pat, p, alpha);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pat);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pat);
+        cairo_destroy(cr);
+        order_.push_back(key);
+        cache_.emplace(std::move(key), tex);
+        return tex;
+    }
+
+  private:
+    void clear() {
+        for (auto& [key, tex] : cache_)
+            cairo_surface_destroy(tex);
+        cache_.clear();
+        order_.clear();
+    }
+    static constexpr size_t kKept = 16;
+    std::map<std::vector<double>, cairo_surface_t*> cache_;
+    std::deque<std::vector<double>> order_; // keys, oldest first
+};
+
+void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
+    thread_local RadialTextures textures;
+    double r = p.p1.x;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    double deviceDiameter =
+        2 * r * std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy));
+    // Two texels a device pixel where that stays small, so that the centre keeps its first
+    // stop; big ones are smooth enough at 256 texels across.
+    int n = 32;
+    while (n < 2 * deviceDiameter && n < 256)
+        n *= 2;
+    ++n; // odd: one texel sits right on the centre
+    cairo_surface_t* tex = textures.get(p, alpha, n);
+    double span = r * n / (n - 4.0); // the texture's half width in user space
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(tex);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, n / (2 * span), n / (2 * span));
+    cairo_matrix_translate(&m, -(p.p0.x - span), -(p.p0.y - span));
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+}
+
+void setPaint(cairo_t* cr, const Paint& p, double alpha) {
+    if (p.kind == Paint::Solid || g_flatColour) {
+        setRgb(cr, p.rgb, p.alpha * alpha);
+        return;
+    }
+    if (p.kind == Paint::Radial && std::isfinite(p.p1.x) && p.p1.x > 0) {
+        setRadialFromTexture(cr, p, alpha);
+        return;
+    }
+    cairo_pattern_t* pat =
+        p.kind == Paint::Linear
+            ? cairo_pattern_create_linear(p.p0.x, p.p0.y, p.p1.x, p.p1.y)
+            : cairo_pattern_create_radial(p.p0.x, p.p0.y, 0, p.p0.x, p.p0.y, p.p1.x);
+    addStops(pat, p, alpha);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+}
+
+void tracePath(cairo_t* cr, const Path& path) {
+    cairo_new_path(cr);
+    for (const PathCmd& c : path.cmds) {
+        switch (c.op) {
+        case PathCmd::Move:
+            cairo_move_to(cr, c.p[0].x, c.p[0].y);
+            break;
+        case PathCmd::Line:
+            cairo_line_to(cr, c.p[0].x, c.p[0].y);
+            break;
+        case PathCmd::Cubic:
+            cairo_curve_to(cr, c.p[0].x, c.p[0].y, c.p[1].x, c.p[1].y, c.p[2].x, c.p[2].y);
+            break;
+        case PathCmd::Close:
+            cairo_close_path(cr);
+            break;
+        }
+    }
+}
+
+void setStrokeStyle(cairo_t* cr, const Path& path) {
+    double w = path.strokeWidth;
+    if (!(w > 0)) {
+        // A hairline: one device pixel at any scale.
+        double dx = 1, dy = 0;
+        cairo_device_to_user_distance(cr, &dx, &dy);
+        w = std::hypot(dx, dy);
+    }
+    cairo_set_line_width(cr, w);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+}
+
+// Fonts: DejaVu Sans, opened straight from its file with FreeType (no font search at
+// start-up), or through cairo's toy API when the file is not where the package puts it; with
+// the image surface's default options. The layout is measured at unit scale, as
+// Text::contentBounds measures it, so that bounds, hit tests and alignment agree; drawn at
+// another scale, hinting moves a line's glyphs by a fraction of a pixel each.
+cairo_font_face_t* openFace(const char* file, cairo_font_weight_t weight) {
+    static FT_Library ft = [] {
+        FT_Library lib = nullptr;
+        return FT_Init_FreeType(&lib) == 0 ? lib : nullptr;
+    }();
+    FT_Face face = nullptr;
+    if (ft && FT_New_Face(ft, file, 0, &face) == 0)
+        return cairo_ft_font_face_create_for_ft_face(face, 0); // kept for the whole run
+    return cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, weight);
+}
+
+cairo_font_face_t* fontFace(bool bold) {
+    static cairo_font_face_t* regular =
+        openFace("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", CAIRO_FONT_WEIGHT_NORMAL);
+    static cairo_font_face_t* heavy =
+        openFace("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", CAIRO_FONT_WEIGHT_BOLD);
+    return bold ? heavy : regular;
+}
+
+bool usableFontSize(double size) {
+    return std::isfinite(size) && size > 0 && size < 10000;
+}
+
+void setFont(cairo_t* cr, const TextStyle& style) {
+    cairo_set_font_face(cr, fontFace(style.bold));
+    cairo_set_font_size(cr, style.size);
+}
+
+// A 1x1 context for measuring text and testing paths. Errors in cairo are sticky, so a
+// context that fell into one is replaced.
+cairo_t* scratch() {
+    struct Scratch {
+        cairo_surface_t* surface = nullptr;
+        cairo_t* cr = nullptr;
+        void make() {
+            surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+            cr = cairo_create(surface);
+        }
+        void drop() {
+            cairo_destroy(cr);
+            cairo_surface_destroy(surface);
+        }
+        Scratch() { make(); }
+        ~Scratch() { drop(); }
+    };
+    thread_local Scratch s;
+    if (cairo_status(s.cr) != CAIRO_STATUS_SUCCESS) {
+        s.drop();
+        s.make();
+    }
+    cairo_identity_matrix(s.cr);
+    cairo_new_path(s.cr);
+    return s.cr;
+}
+
+Rect pointsBounds(const Path& path) {
+    Rect r = Rect::null();
+    for (const PathCmd& c : path.cmds) {
+        int n = c.op == PathCmd::Cubic ? 3 : c.op == PathCmd::Close ? 0 : 1;
+        for (int i = 0; i < n; ++i)
+            r.include(c.p[i]);
+    }
+    return r;
+}
+
+Rect inflate(Rect r, double dx, double dy) {
+    if (r.isNull) return r;
+    return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy};
+}
+
+int glowWidth(double blur, double scale) {
+    double w = blur * scale;
+    if (!std::isfinite(w) || w < 1) return 1;
+    return static_cast<int>(std::lround(std::min(w, 512.0)));
+}
+
+// Device-space bounds of what drawing `obj` can touch, where `m` maps obj's own space to the
+// device (its own matrix included). Conservative: control points, stroke widths, glyph
+// overhang and glow spread all count.
+Rect deviceBounds(const DisplayObject& obj, const Matrix& m, bool ownGlow = true) {
+    if (!obj.visible() || !(obj.alpha() > 0) || !drawable(m)) return Rect::null();
+    Rect out = Rect::null();
+    double s = std::max(scaleX(m), scaleY(m));
+    if (const Container* c = obj.asContainer()) {
+        for (const ObjPtr& child : c->children())
+            out.unite(deviceBounds(*child, child->matrix().then(m)));
+    } else if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+        for (const Path& p : shape->paths) {
+            if (p.fill.kind == Paint::None && p.stroke.kind == Paint::None) continue;
+            Rect r = m.apply(pointsBounds(p));
+            double pad = 1;
+            if (p.stroke.kind != Paint::None) pad += std::max(p.strokeWidth, 1.0) / 2 * s + 1;
+            out.unite(inflate(r, pad, pad));
+        }
+    } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
+        if (!text->text().empty() && usableFontSize(text->style.size)) {
+            Rect box = layoutText(text->style, text->text()).box;
+            double pad = text->style.size * 0.3;
+            out = inflate(m.apply(inflate(box, pad, pad)), 1, 1);
+        }
+    } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {
+        if (bmp->image && bmp->image->width > 0 && bmp->image->height > 0)
+            out = inflate(
+                m.apply(Rect{0, 0, double(bmp->image->width), double(bmp->image->height)}), 1, 1);
+    }
+    if (ownGlow && obj.glow() && !out.isNull) {
+        const Glow& g = *obj.glow();
+        out = inflate(out, glowWidth(g.blurX, scaleX(m)) / 2 + 2.0,
+                      glowWidth(g.blurY, scaleY(m)) / 2 + 2.0);
+    }
+    return out;
+}
+
+// The device rectangle cairo may still paint in, in whole pixels.
+Rect deviceClip(cairo_t* cr) {
+    double x1, y1, x2, y2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_restore(cr);
+    return {x1, y1, x2 - x1, y2 - y1};
+}
+
+// Whole pixels covering both rectangles' overlap; empty (w or h <= 0) when they miss.
+void pixelOverlap(const Rect& a, const Rect& b, int* x, int* y, int* w, int* h) {
+    double l = std::floor(std::max(a.x, b.x)), t = std::floor(std::max(a.y, b.y));
+    double r = std::ceil(std::min(a.right(), b.right()));
+    double btm = std::ceil(std::min(a.bottom(), b.bottom()));
+    *x = static_cast<int>(l);
+    *y = static_cast<int>(t);
+    *w = static_cast<int>(r - l);
+    *h = static_cast<int>(btm - t);
+}
+
+void applyColorTransform(cairo_pattern_t* pattern, const ColorTransform& ct) {
+    cairo_surface_t* target = nullptr;
+    if (cairo_pattern_get_surface(pattern, &target) != CAIRO_STATUS_SUCCESS || !target) return;
+    cairo_surface_t* img = cairo_surface_map_to_image(target, nullptr);
+    if (cairo_image_surface_get_format(img) == CAIRO_FORMAT_ARGB32) {
+        cairo_surface_flush(img);
+        unsigned char* data = cairo_image_surface_get_data(img);
+        int w = cairo_image_surface_get_width(img), h = cairo_image_surface_get_height(img);
+        int stride = cairo_image_surface_get_stride(img);
+        auto channel = [](double v) {
+            return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+        };
+        for (int y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+            for (int x = 0; x < w; ++x) {
+                uint32_t px = row[x];
+                uint32_t a = px >> 24;
+                if (a == 0) continue; // nothing drawn here: offsets do not fill it
+                double un = 255.0 / a;
+                double r = ((px >> 16) & 255) * un, g = ((px >> 8) & 255) * un, b = (px & 255) * un;
+                uint32_t na = channel(a * ct.aMul + ct.aOff);
+                double k = na / 255.0;
+                uint32_t nr = channel(channel(r * ct.rMul + ct.rOff) * k);
+                uint32_t ng = channel(channel(g * ct.gMul + ct.gOff) * k);
+                uint32_t nb = channel(channel(b * ct.bMul + ct.bOff) * k);
+                row[x] = na << 24 | nr << 16 | ng << 8 | nb;
+            }
+        }
+        cairo_surface_mark_dirty(img);
+    }
+    cairo_surface_unmap_image(target, img);
+}
+
+// One pass of a box filter `k` samples wide over `n` values `step` apart; outside is 0.
+void boxBlur(std::vector<uint16_t>& v, int n, int count, int step, int lineStep, int k,
+             std::vector<uint32_t>& tmp) {
+    if (k <= 1) return;
+    int left = (k - 1) / 2, right = k - 1 - left;
+    tmp.resize(n);
+    for (int line = 0; line < count; ++line) {
+        uint16_t* p = v.data() + size_t(line) * lineStep;
+        uint32_t sum = 0;
+        for (int i = 0; i < std::min(right, n); ++i)
+            sum += p[size_t(i) * step];
+        for (int i = 0; i < n; ++i) {
+            int in = i + right, out = i - left - 1;
+            if (in < n) sum += p[size_t(in) * step];
+            if (out >= 0) sum -= p[size_t(out) * step];
+            tmp[i] = sum;
+        }
+        for (int i = 0; i < n; ++i)
+            p[size_t(i) * step] = static_cast<uint16_t>(tmp[i] / k);
+    }
+}
+
+void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache* cache);
+
+// The glow goes under the object: the object's coverage rendered in device space, blurred,
+// strengthened, tinted and painted. Device space keeps it right under rotation and scale;
+// the blur grows with the scale, so the glow looks the same at every screen size.
+void drawGlow(cairo_t* cr, const DisplayObject& obj, const Glow& glow, double alpha) {
+    if (!(glow.alpha > 0) || !(glow.strength > 0)) return;
+    Matrix m = currentMatrix(cr);
+    int bx = glowWidth(glow.blurX, scaleX(m)), by = glowWidth(glow.blurY, scaleY(m));
+    // The content's own bounds (with descendants' glows), spread by the blur.
+    Rect content = deviceBounds(obj, m, false);
+    if (content.isNull) return;
+    Rect spread = inflate(content, bx / 2 + 1, by / 2 + 1);
+    Rect clip = inflate(deviceClip(cr), bx / 2 + 1, by / 2 + 1);
+    int x0, y0, w, h;
+    pixelOverlap(spread, clip, &x0, &y0, &w, &h);
+    if (w <= 0 || h <= 0) return;
+
+    cairo_surface_t* off = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* oc = cairo_create(off);
+    cairo_translate(oc, -x0, -y0);
+    cairo_matrix_t cm = toCairo(m);
+    cairo_transform(oc, &cm);
+    drawContent(oc, obj, 1, nullptr);
+    cairo_destroy(oc);
+    cairo_surface_flush(off);
+
+    std::vector<uint16_t> a(size_t(w) * h);
+    const unsigned char* src = cairo_image_surface_get_data(off);
+    int srcStride = cairo_image_surface_get_stride(off);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(src + size_t(y) * srcStride);
+        for (int x = 0; x < w; ++x)
+            a[size_t(y) * w + x] = static_cast<uint16_t>(row[x] >> 24);
+    }
+    cairo_surface_destroy(off);
+    std::vector<uint32_t> tmp;
+    boxBlur(a, w, h, 1, w, bx, tmp);
+    boxBlur(a, h, w, w, 1, by, tmp);
+
+    double strength = std::clamp(glow.strength, 0.0, 255.0);
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, w, h);
+    cairo_surface_flush(mask);
+    unsigned char* dst = cairo_image_surface_get_data(mask);
+    int dstStride = cairo_image_surface_get_stride(mask);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            dst[size_t(y) * dstStride + x] = static_cast<unsigned char>(
+                std::min(255.0, std::round(a[size_t(y) * w + x] * strength)));
+    cairo_surface_mark_dirty(mask);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    setRgb(cr, glow.color, std::clamp(glow.alpha, 0.0, 1.0) * alpha);
+    cairo_mask_surface(cr, mask, x0, y0);
+    cairo_restore(cr);
+    cairo_surface_destroy(mask);
+}
+
+void drawShape(cairo_t* cr, const Shape& shape, double alpha) {
+    for (const Path& p : shape.paths) {
+        bool fill = p.fill.kind != Paint::None, stroke = p.stroke.kind != Paint::None;
+        if ((!fill && !stroke) || p.cmds.empty()) continue;
+        tracePath(cr, p);
+        if (fill) {
+            cairo_set_fill_rule(cr, p.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            setPaint(cr, p.fill, alpha);
+            if (stroke)
+                cairo_fill_preserve(cr);
+            else
+                cairo_fill(cr);
+        }
+        if (stroke) {
+            setStrokeStyle(cr, p);
+            setPaint(cr, p.stroke, alpha);
+            cairo_stroke(cr);
+        }
+    }
+}
+
+} // namespace
+
+// Static vector art is rasterised once: a shape drawn with the same paths, alpha and device
+// transform (up to a whole-pixel move) on two draws in a row is kept as an image of its
+// device pixels and blitted from then on. Shapes that change on every draw (tweens,
+// fades) are drawn directly and cost the cache nothing but a hash. Images not used in a
+// draw are dropped after it, so the cache holds what is on screen, within a budget.
+class ShapeCache {
+  public:
+    ~ShapeCache() { clear(); }
+
+    // Draws `shape` from the cache when it can; false when the caller must draw it itself.
+    bool draw(cairo_t* cr, const Shape& shape, double alpha) {
+        if (!worthKeeping(shape)) return false;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        Key key{hashOf(shape.paths, alpha), m.xx, m.yx, m.xy, m.yy, m.x0 - std::floor(m.x0),
+                m.y0 - std::floor(m.y0)};
+        auto it = entries_.find(key);
+        if (it == entries_.end()) {
+            if (!seenBefore_.count(key)) {
+                seenNow_.insert(key);
+                return false;
+            }
+            it = make(key, shape, alpha, m);
+            if (it == entries_.end()) return false;
+        }
+        Entry& e = it->second;
+        e.used = frame_;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, e.image, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
+        cairo_paint(cr);
+        cairo_restore(cr);
+        return true;
+    }
+
+    size_t bytes() const { return bytes_; }
+    // Kept images take at most three and a third screens' worth, so that a busy view costs memory
+    // in proportion to the screen, not to the number of its shapes.
+    void setScreen(int w, int h) {
+        screenArea_ = double(w) * double(h);
+        budget_ = std::max<size_t>(size_t(screenArea_) * 27 / 2, 4u << 20);
+    }
+
+    void endFrame() {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->second.used == frame_) {
+                ++it;
+                continue;
+            }
+            bytes_ -= it->second.bytes;
+            cairo_surface_destroy(it->second.image);
+            it = entries_.erase(it);
+        }
+        seenBefore_.swap(seenNow_);
+        seenNow_.clear();
+        ++frame_;
+    }
+
+    void clear() {
+        for (auto& [key, e] : entries_)
+            cairo_surface_destroy(e.image);
+        entries_.clear();
+        seenBefore_.clear();
+        seenNow_.clear();
+        bytes_ = 0;
+    }
+
+  private:
+    size_t budget_ = 96u << 20; // bytes of images in all
+    double screenArea_ = 4096.0 * 4096;
+    static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
+
+    struct Key {
+        uint64_t hash;
+        double a, b, c, d, fx, fy;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Entry {
+        cairo_surface_t* image;
+        double dx, dy; // image origin relative to the translation rounded down to whole pixels
+        size_t bytes;
+        uint64_t used;
+    };
+
+    // A few plain fills draw about as fast as their image would blit: not worth the memory.
+    static bool worthKeeping(const Shape& shape) {
+        if (shape.paths.size() >= 3) return true;
+        for (const Path& p : shape.paths)
+            if (p.fill.kind > Paint::Solid || p.stroke.kind != Paint::None) return true;
+        return false;
+    }
+
+    static void mix(uint64_t& h, uint64_t v) {
+        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    }
+    static void mix(uint64_t& h, double v) {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        mix(h, bits);
+    }
+    static void mix(uint64_t& h, const Paint& p) {
+        mix(h, uint64_t(p.kind));
+        if (p.kind == Paint::None) return;
+        mix(h, uint64_t(p.rgb));
+        mix(h, p.alpha);
+        for (const GradientStop& s : p.stops) {
+            mix(h, s.offset);
+            mix(h, uint64_t(s.rgb));
+            mix(h, s.alpha);
+        }
+        for (double v : {p.p0.x, p.p0.y, p.p1.x, p.p1.y})
+            mix(h, v);
+    }
+    static uint64_t hashOf(const std::vector<Path>& paths, double alpha) {
+        uint64_t h = 0xcbf29ce484222325ull;
+        mix(h, alpha);
+        for (const Path& p : paths) {
+            mix(h, uint64_t(p.cmds.size()));
+            for (const PathCmd& c : p.cmds) {
+                mix(h, uint64_t(c.op));
+                int n = c.op == PathCmd::Cubic ? 3 : c.op == PathCmd::Close ? 0 : 1;
+                for (int i = 0; i < n; ++i) {
+                    mix(h, c.p[i].x);
+                    mix(h, c.p[i].y);
+                }
+            }
+            mix(h, p.fill);
+            mix(h, p.stroke);
+            mix(h, p.strokeWidth);
+            mix(h, uint64_t(p.evenOdd));
+        }
+        return h;
+    }
+
+    std::map<Key, Entry>::iterator make(const Key& key, const Shape& shape, double alpha,
+                                        const cairo_matrix_t& m) {
+        Rect dev = deviceBounds(shape, fromCairo(m), false);
+        if (dev.isNull || dev.w * dev.h > kMaxArea) return entries_.end();
+        // A few paths over a large area draw about as fast as their image would blit: the
+        // budget goes to detailed art instead.
+        if (shape.paths.size() < 4 && dev.w * dev.h > std::max(screenArea_ / 4, 65536.0))
+            return entries_.end();
+        double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
+        int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
+        size_t bytes = size_t(w) * h * 4;
+        if (w <= 0 || h <= 0 || bytes_ + bytes > budget_) return entries_.end();
+        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+        cairo_t* ic = cairo_create(image);
+        cairo_matrix_t local = m;
+        local.x0 -= x0;
+        local.y0 -= y0;
+        cairo_set_matrix(ic, &local);
+        drawShape(ic, shape, alpha);
+        cairo_destroy(ic);
+        bytes_ += bytes;
+        Entry e{image, x0 - std::floor(m.x0), y0 - std::floor(m.y0), bytes, frame_};
+        return entries_.emplace(key, e).first;
+    }
+
+    std::map<Key, Entry> entries_;
+    std::set<Key> seenBefore_, seenNow_;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 0;
+};
+
+namespace {
+
+void drawText(cairo_t* cr, const Text& text, double alpha) {
+    if (text.text().empty() || !usableFontSize(text.style.size)) return;
+    TextLayout layout = layoutText(text.style, text.text());
+    setFont(cr, text.style);
+    setRgb(cr, text.style.rgb, alpha);
+    for (const TextLine& line : layout.lines) {
+        if (line.text.empty()) continue;
+        cairo_move_to(cr, line.x, line.baseline);
+        cairo_show_text(cr, line.text.c_str());
+    }
+    cairo_new_path(cr);
+}
+
+void drawBitmap(cairo_t* cr, const Bitmap& bmp, double alpha) {
+    const Image* img = bmp.image.get();
+    if (!img || img->width <= 0 || img->height <= 0 ||
+        img->pixels.size() < size_t(img->width) * img->height)
+        return;
+    // Cairo only reads from a source surface; the const_cast never leads to a write.
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<uint32_t*>(img->pixels.data())),
+        CAIRO_FORMAT_ARGB32, img->width, img->height, img->width * 4);
+    // Padded and clipped to the image, so that smoothing never fades its edges outwards.
+    cairo_save(cr);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_rectangle(cr, 0, 0, img->width, img->height);
+    cairo_clip(cr);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr); // lets go of the surface before it is destroyed
+    cairo_surface_destroy(s);
+}
+
+void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache);
+
+void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache* cache) {
+    if (const Container* c = obj.asContainer()) {
+        for (const ObjPtr& child : c->children())
+            drawObject(cr, *child, cache);
+    } else if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+        // Off the target (a panel parked outside the screen): nothing to draw or keep.
+        if (!deviceBounds(*shape, currentMatrix(cr), false).intersects(deviceClip(cr))) return;
+        if (!cache || !cache->draw(cr, *shape, alpha)) drawShape(cr, *shape, alpha);
+    } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
+        drawText(cr, *text, alpha);
+    } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {
+        drawBitmap(cr, *bmp, alpha);
+    }
+}
+
+void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache);
+
+void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache) {
+    const std::optional<Rect>& clip = obj.clipRect(); // in the parent's space
+    if (!clip) return drawObjectAt(cr, obj, obj.matrix(), cache);
+    cairo_save(cr);
+    cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);
+    cairo_clip(cr);
+    drawObjectAt(cr, obj, obj.matrix(), cache);
+    cairo_restore(cr);
+}
+
+// Draws `obj` as if `own` were its transform.
+void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache) {
+    if (!obj.visible() || !(obj.alpha() > 0)) return;
+    if (!drawable(own)) return;
+    cairo_save(cr);
+    cairo_matrix_t cm = toCairo(own);
+    cairo_transform(cr, &cm);
+    static const ColorTransform kNone;
+    static const std::optional<Glow> kNoGlow;
+    const ColorTransform& ct = g_flatColour ? kNone : obj.colorTransform();
+    const std::optional<Glow>& glow = g_flatColour ? kNoGlow : obj.glow();
+    double alpha = g_flatColour ? 1.0 : std::min(obj.alpha(), 1.0);
+    // A container's alpha and any colour transform apply to the object as one picture; a
+    // leaf's alpha multiplies its paints directly.
+    bool group =
+        !ct.identity() || (alpha < 1 && (obj.asContainer() != nullptr || glow.has_value()));
+    if (group) {
+        // Keep the group to the object's own pixels, not the whole target.
+        Rect dev = deviceBounds(obj, currentMatrix(cr));
+        int x, y, w, h;
+        if (!dev.isNull) pixelOverlap(dev, deviceClip(cr), &x, &y, &w, &h);
+        if (dev.isNull || w <= 0 || h <= 0) {
+            cairo_restore(cr);
+            return;
+        }
+        // (Not inside save/restore: that would restore the clip away again.)
+        cairo_matrix_t user;
+        cairo_get_matrix(cr, &user);
+        cairo_identity_matrix(cr);
+        cairo_rectangle(cr, x, y, w, h);
+        cairo_clip(cr);
+        cairo_set_matrix(cr, &user);
+        cairo_push_group(cr);
+    }
+    double direct = group ? 1 : alpha;
+    if (glow) drawGlow(cr, obj, *glow, direct);
+    drawContent(cr, obj, direct, cache);
+    if (group) {
+        cairo_pattern_t* pat = cairo_pop_group(cr);
+        if (!ct.identity()) applyColorTransform(pat, ct);
+        cairo_set_source(cr, pat);
+        cairo_paint_with_alpha(cr, alpha);
+        cairo_pattern_destroy(pat);
+    }
+    cairo_restore(cr);
+}
+
+} // namespace
+
+// --- text ---------------------------------------------------------------------------------
+
+TextLayout layoutText(const TextStyle& style, const std::string& text) {
+    TextLayout out;
+    out.box = Rect{0, 0, std::max(style.width, 0.0), 0};
+    if (!usableFontSize(style.size)) return out;
+    cairo_t* cr = scratch();
+    cairo_save(cr);
+    setFont(cr, style);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr, &fe);
+    out.ascent = fe.ascent;
+    out.descent = fe.descent;
+    double advanceStep = style.size * style.lineHeight;
+    double widest = 0;
+    size_t start = 0;
+    for (int i = 0;; ++i) {
+        size_t end = text.find('\n', start);
+        TextLine line;
+        line.text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        line.baseline = fe.ascent + i * advanceStep;
+        if (!line.text.empty()) {
+            cairo_text_extents_t te;
+            cairo_text_extents(cr, line.text.c_str(), &te);
+            line.advance = te.x_advance;
+        }
+        widest = std::max(widest, line.advance);
+        out.lines.push_back(std::move(line));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    cairo_restore(cr);
+    double boxWidth = style.width > 0 ? style.width : widest;
+    for (TextLine& line : out.lines) {
+        if (style.align == TextStyle::Center)
+            line.x = (boxWidth - line.advance) / 2;
+        else if (style.align == TextStyle::Right)
+            line.x = boxWidth - line.advance;
+    }
+    out.box = Rect{0, 0, boxWidth, advanceStep * double(out.lines.size())};
+    return out;
+}
+
+// --- hit testing --------------------------------------------------------------------------
+
+bool hitPath(const Path& path, Point p) {
+    bool fill = path.fill.kind != Paint::None, stroke = path.stroke.kind != Paint::None;
+    if ((!fill && !stroke) || path.cmds.empty()) return false;
+    cairo_t* cr = scratch();
+    tracePath(cr, path);
+    bool hit = false;
+    if (fill) {
+        cairo_set_fill_rule(cr, path.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        hit = cairo_in_fill(cr, p.x, p.y);
+    }
+    if (!hit && stroke) {
+        setStrokeStyle(cr, path);
+        hit = cairo_in_stroke(cr, p.x, p.y);
+    }
+    cairo_new_path(cr);
+    return hit;
+}
+
+// --- renderer -----------------------------------------------------------------------------
+
+void renderObject(cairo_t* cr, const DisplayObject& obj) {
+    drawObject(cr, obj, nullptr);
+}
+
+// --- off-screen images for pixel tests ---------------------------------------------------
+
+RasterImage::RasterImage(int width, int height, uint32_t argb)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(width, 1),
+                                          std::max(height, 1))) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, ((argb >> 16) & 255) / 255.0, ((argb >> 8) & 255) / 255.0,
+                          (argb & 255) / 255.0, (argb >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+}
+
+RasterImage::~RasterImage() {
+    cairo_surface_destroy(surface_);
+}
+
+int RasterImage::width() const {
+    return cairo_image_surface_get_width(surface_);
+}
+int RasterImage::height() const {
+    return cairo_image_surface_get_height(surface_);
+}
+
+void RasterImage::draw(const DisplayObject& obj, const Matrix& m, const ColorTransform& ct,
+                       Blend blend) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_operator_t op =
+        blend == Blend::Difference ? CAIRO_OPERATOR_DIFFERENCE : CAIRO_OPERATOR_OVER;
+    cairo_matrix_t cm = toCairo(m);
+    // Offsets that saturate every channel give each drawn pixel one opaque colour, whatever
+    // paints it: the object is drawn straight in that colour, each pixel in or out.
+    auto saturates = [](double off) { return off >= 255 || off <= -255; };
+    if (saturates(ct.rOff) && saturates(ct.gOff) && saturates(ct.bOff) && ct.aOff >= 255) {
+        g_flatColour = 0xFF000000u | (ct.rOff > 0 ? 0xFF0000u : 0) | (ct.gOff > 0 ? 0xFF00u : 0) |
+                       (ct.bOff > 0 ? 0xFFu : 0);
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        cairo_set_operator(cr, op);
+        cairo_set_matrix(cr, &cm);
+        drawObjectAt(cr, obj, Matrix{}, nullptr);
+        g_flatColour = 0;
+    } else {
+        cairo_push_group(cr);
+        cairo_set_matrix(cr, &cm);
+        drawObjectAt(cr, obj, Matrix{}, nullptr);
+        cairo_identity_matrix(cr);
+        cairo_pattern_t* pat = cairo_pop_group(cr);
+        if (!ct.identity()) applyColorTransform(pat, ct);
+        cairo_set_operator(cr, op);
+        cairo_set_source(cr, pat);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pat);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+}
+
+Rect RasterImage::boundsOf(uint32_t argb) const {
+    const unsigned char* data = cairo_image_surface_get_data(surface_);
+    int w = width(), h = height(), stride = cairo_image_surface_get_stride(surface_);
+    int left = w, top = h, right = -1, bottom = -1;
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < w; ++x)
+            if (row[x] == argb) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    }
+    if (right < 0) return Rect{};
+    return Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
+}
+
+Renderer::Renderer(int width, int height) : cache_(std::make_unique<ShapeCache>()) {
+    resize(width, height);
+}
+
+Renderer::~Renderer() {
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+size_t Renderer::cachedBytes() const {
+    return cache_->bytes();
+}
+
+void Renderer::setCaching(bool on) {
+    caching_ = on;
+    if (!on) cache_->clear();
+}
+
+void Renderer::resize(int width, int height) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    if (surface_ && width == width_ && height == height_) return;
+    if (surface_) cairo_surface_destroy(surface_);
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cache_->setScreen(width, height);
+    width_ = width;
+    height_ = height;
+    dirty_ = true;
+}
+
+bool Renderer::drawIfChanged(const Stage& stage) {
+    if (!dirty_ && &stage == lastStage_ && displayChanges() == lastChanges_) return false;
+    draw(stage);
+    lastStage_ = &stage;
+    dirty_ = false;
+    return true;
+}
+
+void Renderer::draw(const DisplayObject& root) {
+    cairo_t* cr = cairo_create(surface_);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    drawObject(cr, root, caching_ ? cache_.get() : nullptr);
+    if (cache_) cache_->endFrame();
+    cairo_destroy(cr);
+    cairo_surface_flush(surface_);
+    ++frames_;
+    // Taken after drawing, so that the next call idles even if drawing touched the count.
+    lastChanges_ = displayChanges();
+}
+
+const uint32_t* Renderer::pixels() const {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface_));
+}
+
+int Renderer::stride() const {
+    return cairo_image_surface_get_stride(surface_);
+}
+
+bool Renderer::writePng(const std::string& path) const {
+    return width_ > 0 && height_ > 0 &&
+           cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+}
+
+// --- contact sheets -----------------------------------------------------------------------
+
+bool renderSheet(const Library& lib, const std::string& symbol, const std::string& png,
+                 std::string* error) {
+    auto fail = [&](const std::string& message) {
+        if (error) *error = message;
+        return false;
+    };
+    const SymbolDef* def = lib.find(symbol);
+    if (!def) return fail("no symbol '" + symbol + "' in the library");
+    try {
+        ObjPtr obj = lib.build(symbol);
+        auto* clip = dynamic_cast<Clip*>(obj.get());
+        int frames = clip ? std::max(1, clip->totalFrames()) : 1;
+        auto show = [&](int frame) {
+            if (clip) clip->gotoAndStop(frame);
+        };
+
+        // One frame of reference for all cells: the union of every frame's bounds.
+        Rect art = Rect::null();
+        for (int f = 1; f <= frames; ++f) {
+            show(f);
+            art.unite(deviceBounds(*obj, obj->matrix()));
+        }
+        if (art.isNull || art.w <= 0 || art.h <= 0) art = Rect{0, 0, 1, 1};
+
+        std::map<int, std::string> labels;
+        for (const auto& [name, frame] : def->labels)
+            labels[frame] += (labels[frame].empty() ? "" : ", ") + name;
+
+        const double pad = 8, gap = 6, labelH = 20, headerH = 28, maxRow = 4000, maxSide = 16000;
+        double longest = std::max(art.w, art.h);
+        double scale = longest > 1200  ? 1200 / longest
+                       : longest < 120 ? std::min(4.0, 120 / longest)
+                                       : 1.0;
+        int cols = 1, rows = 1, sheetW = 0, sheetH = 0;
+        double cellW = 0, cellH = 0;
+        for (;;) {
+            cellW = std::ceil(art.w * scale) + 2 * pad;
+            cellH = std::ceil(art.h * scale) + 2 * pad + labelH;
+            cols = std::clamp(static_cast<int>((maxRow - gap) / (cellW + gap)), 1, frames);
+            rows = (frames + cols - 1) / cols;
+            sheetW = static_cast<int>(std::max(gap + cols * (cellW + gap), 320.0));
+            sheetH = static_cast<int>(headerH + gap + rows * (cellH + gap));
+            if ((sheetW <= maxSide && sheetH <= maxSide) || scale < 0.02) break;
+            scale *= 0.8;
+        }
+
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sheetW, sheetH);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 0.85, 0.85, 0.85);
+        cairo_paint(cr);
+
+        TextStyle caption;
+        caption.size = 14;
+        caption.bold = true;
+        setFont(cr, caption);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
+        char info[64];
+        std::snprintf(info, sizeof info, "  %d frame%s  scale %.2f", frames, frames == 1 ? "" : "s",
+                      scale);
+        cairo_move_to(cr, gap, 19);
+        cairo_show_text(cr, (symbol + info).c_str());
+
+        caption.size = 12;
+        caption.bold = false;
+        for (int f = 1; f <= frames; ++f) {
+            int i = f - 1;
+            double cx = gap + (i % cols) * (cellW + gap),
+                   cy = headerH + gap + (i / cols) * (cellH + gap);
+            cairo_save(cr);
+            cairo_rectangle(cr, cx, cy, cellW, cellH);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_fill_preserve(cr);
+            cairo_set_source_rgb(cr, 0.6, 0.6, 0.6);
+            cairo_set_line_width(cr, 1);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, cx, cy, cellW, cellH - labelH);
+            cairo_clip(cr);
+            cairo_translate(cr, cx + pad - art.x * scale, cy + pad - art.y * scale);
+            cairo_scale(cr, scale, scale);
+            show(f);
+            drawObject(cr, *obj, nullptr);
+            cairo_restore(cr);
+
+            std::string label = std::to_string(f);
+            if (auto it = labels.find(f); it != labels.end()) label += "  " + it->second;
+            cairo_save(cr);
+            cairo_rectangle(cr, cx, cy + cellH - labelH, cellW, labelH);
+            cairo_clip(cr);
+            setFont(cr, caption);
+            cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
+            cairo_move_to(cr, cx + 4, cy + cellH - 6);
+            cairo_show_text(cr, label.c_str());
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
+        cairo_surface_destroy(surface);
+        if (status != CAIRO_STATUS_SUCCESS)
+            return fail("cannot write " + png + ": " + cairo_status_to_string(status));
+        return true;
+    } catch (const std::exception& e) {
+        return fail(std::string("cannot render '") + symbol + "': " + e.what());
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,111 @@
+// The cairo rasteriser of the display tree: a frame buffer that redraws only when the display
+// changed, off-screen drawing of any object, contact sheets of library symbols, and the exact
+// path hit test that shapes share with drawing.
+#pragma once
+
+#include "engine/core/assets.h"
+#include "engine/core/display.h"
+#include "engine/core/stage.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class ShapeCache;
+
+class Renderer {
+  public:
+    Renderer(int width, int height); // an ARGB32 image surface, premultiplied
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void resize(int width, int height);
+    // Draws the whole stage if anything changed since the last draw: displayChanges() moved,
+    // the size changed, another stage is given, or nothing was drawn yet. True when it drew.
+    bool drawIfChanged(const Stage& stage);
+    // Always draws: clears to white, then draws `root` and its descendants.
+    void draw(const DisplayObject& root);
+    uint64_t framesDrawn() const { return frames_; }
+    // Static shapes are kept as images of their device pixels between draws (on by default;
+    // off draws every path on every frame, and frees the images).
+    void setCaching(bool on);
+    size_t cachedBytes() const; // memory the kept images take
+
+    // Premultiplied ARGB32 pixels, `stride()` bytes a row.
+    const uint32_t* pixels() const;
+    int stride() const;
+    int width() const { return width_; }
+    int height() const { return height_; }
+    cairo_surface_t* surface() const { return surface_; }
+    bool writePng(const std::string& path) const; // false on failure
+
+  private:
+    cairo_surface_t* surface_ = nullptr;
+    std::unique_ptr<ShapeCache> cache_;
+    bool caching_ = true;
+    int width_ = 0, height_ = 0;
+    uint64_t frames_ = 0;
+    uint64_t lastChanges_ = 0;
+    const Stage* lastStage_ = nullptr;
+    bool dirty_ = true;
+};
+
+// An opaque off-screen image for pixel tests: objects are drawn into it under a transform
+// given instead of their own place, with a colour transform and a blend, and it can be
+// scanned for the pixels of one colour. Premultiplied ARGB32.
+class RasterImage {
+  public:
+    RasterImage(int width, int height, uint32_t argb); // at least 1 x 1, filled
+    ~RasterImage();
+    RasterImage(const RasterImage&) = delete;
+    RasterImage& operator=(const RasterImage&) = delete;
+
+    enum class Blend { Normal, Difference };
+    // `m` maps the object's own space to the image's pixels.
+    void draw(const DisplayObject& obj, const Matrix& m, const ColorTransform& ct, Blend blend);
+    // The smallest rectangle of pixels that are exactly `argb`; all zeros when there is none.
+    Rect boundsOf(uint32_t argb) const;
+    int width() const;
+    int height() const;
+
+  private:
+    cairo_surface_t* surface_;
+};
+
+// Draws `obj` (its own transform, visibility, alpha, colour transform and glow included) into
+// `cr` under cr's current transform. For off-screen images and tools.
+void renderObject(cairo_t* cr, const DisplayObject& obj);
+
+// Renders every frame of one library symbol side by side (a contact sheet, frame numbers and
+// labels printed under each cell) into a PNG. Returns false with a message in *error.
+bool renderSheet(const Library& lib, const std::string& symbol, const std::string& png,
+                 std::string* error);
+
+// Exact hit test of one path in its own space: inside its fill (with its fill rule) or on its
+// stroke, as the renderer would paint them. A path with neither paint is never hit.
+bool hitPath(const Path& path, Point p);
+
+// Text layout shared by drawing and bounds: DejaVu Sans at style.size (bold when style.bold),
+// measured at unit scale like Text::contentBounds. Lines split on '\n'; the
+// first baseline sits at the font ascent, each next one size * lineHeight lower; each line is
+// aligned inside a box style.width wide (0: as wide as the widest line).
+struct TextLine {
+    std::string text;
+    double x = 0;        // left of the line's advance box
+    double baseline = 0; // y of the baseline
+    double advance = 0;  // width of the line
+};
+struct TextLayout {
+    std::vector<TextLine> lines;
+    double ascent = 0, descent = 0;
+    Rect box; // x 0 .. box width, y 0 .. lines * size * lineHeight
+};
+TextLayout layoutText(const TextStyle& style, const std::string& text);
+
+} // namespace eng

@@ -1,0 +1,128 @@
+#include "engine/run/runtime.h"
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace eng {
+
+namespace {
+Runtime* g_runtime = nullptr;
+
+double realMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+void collectClips(DisplayObject& o, std::vector<std::weak_ptr<DisplayObject>>& out) {
+    if (Container* c = o.asContainer()) {
+        if (dynamic_cast<Clip*>(c)) out.push_back(c->weak_from_this());
+        for (auto& ch : c->children())
+            collectClips(*ch, out);
+    }
+}
+
+bool anyPlaying(const DisplayObject& o) {
+    if (const Container* c = o.asContainer()) {
+        if (auto* clip = dynamic_cast<const Clip*>(c); clip && clip->isPlaying()) return true;
+        for (auto& ch : c->children())
+            if (anyPlaying(*ch)) return true;
+    }
+    return false;
+}
+} // namespace
+
+Runtime& rt() {
+    if (!g_runtime) throw std::logic_error("no runtime is running");
+    return *g_runtime;
+}
+bool hasRuntime() {
+    return g_runtime != nullptr;
+}
+
+Runtime::Runtime(std::shared_ptr<Library> lib, int width, int height)
+    : lib_(std::move(lib)), stage_(std::make_shared<Stage>(width, height)) {
+    if (g_runtime) throw std::logic_error("a runtime is already running");
+    g_runtime = this;
+}
+
+Runtime::~Runtime() {
+    clock_.clear();
+    if (root_) root_->removeFromParent();
+    root_.reset();
+    stage_.reset();
+    http_.reset();
+    g_runtime = nullptr;
+}
+
+std::shared_ptr<Clip> Runtime::start() {
+    root_ = lib_->buildClip(lib_->root());
+    stage_->addChildAt(root_, 0);
+    root_->runPendingScripts();
+    return root_;
+}
+
+void Runtime::frame() {
+    std::vector<std::weak_ptr<DisplayObject>> clips;
+    collectClips(*stage_, clips);
+    for (auto& w : clips) {
+        auto o = w.lock();
+        if (o && o->onStage()) static_cast<Clip*>(o.get())->advance();
+    }
+    clock_.frameTick();
+    ++frames_;
+    if (afterFrame) afterFrame();
+}
+
+void Runtime::backKey() {
+    if (rating_ && rating_->cancel()) return; // the prompt above the game takes the key
+    if (!stage_->dispatchStage("key", KeyBack)) platform_->requestExit(0);
+}
+
+bool Runtime::busy() const {
+    return clock_.hasFrameWork() || (http_ && http_->inFlight() > 0) || anyPlaying(*stage_);
+}
+
+void Runtime::paceTo(double t) {
+    if (!http_) return;
+    while (http_->inFlight() > 0) {
+        if (!paced_) {
+            paced_ = true;
+            realAnchorMs_ = realMs();
+            virtAnchorMs_ = clock_.now();
+        }
+        double ahead = (t - virtAnchorMs_) - (realMs() - realAnchorMs_);
+        if (ahead <= 0) break;
+        http_->poll(static_cast<int>(std::min(ahead, 50.0)) + 1);
+    }
+    if (http_->inFlight() == 0) paced_ = false;
+    http_->poll(0);
+}
+
+void Runtime::advance(double ms) {
+    double end = clock_.now() + std::max(ms, 0.0);
+    while (true) {
+        if (!busy()) {
+            // Nothing moves: frames until the next timer (or the end) would change nothing, so
+            // one frame shows what input changed and the rest are skipped.
+            double target = std::min(end, clock_.nextTimerDue());
+            double skip = std::floor((target - nextFrameAt_) / kFrameMs);
+            if (skip >= 1) {
+                clock_.runTimersUntil(nextFrameAt_);
+                frame();
+                nextFrameAt_ += skip * kFrameMs;
+                continue;
+            }
+        }
+        double t = std::min(end, nextFrameAt_);
+        paceTo(t);
+        clock_.runTimersUntil(t);
+        if (t >= nextFrameAt_) {
+            nextFrameAt_ += kFrameMs;
+            frame();
+        }
+        if (t >= end) break;
+    }
+}
+
+} // namespace eng

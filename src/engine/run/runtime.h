@@ -1,0 +1,75 @@
+// What a running game reaches: its stage, clock, library, sound, network and device. One
+// runtime exists at a time; the app (or a test) creates it and game code reaches it by rt().
+#pragma once
+
+#include "engine/core/assets.h"
+#include "engine/core/stage.h"
+#include "engine/core/time.h"
+#include "engine/platform/audio.h"
+#include "engine/platform/net.h"
+#include "engine/platform/platform.h"
+
+#include <memory>
+
+namespace eng {
+
+struct Settings;
+
+class Runtime {
+  public:
+    // Sound, network, device and rating prompt are set by the app or the test that runs it.
+    Runtime(std::shared_ptr<Library> lib, int width, int height);
+    ~Runtime();
+
+    Stage& stage() { return *stage_; }
+    Clock& clock() { return clock_; }
+    Library& library() { return *lib_; }
+    Audio& audio() { return *audio_; }
+    Http& http() { return *http_; }
+    Platform& platform() { return *platform_; }
+    RatingPrompt& rating() { return *rating_; }
+
+    void setAudio(std::unique_ptr<Audio> a) { audio_ = std::move(a); }
+    void setHttp(std::unique_ptr<Http> h) { http_ = std::move(h); }
+    void setPlatform(std::unique_ptr<Platform> p) { platform_ = std::move(p); }
+    void setRating(std::unique_ptr<RatingPrompt> r) { rating_ = std::move(r); }
+
+    // Builds the library's root clip onto the stage and runs its first frame.
+    std::shared_ptr<Clip> start();
+    Clip* root() const { return root_.get(); }
+
+    // One displayed frame: timelines advance, then tweens and per-frame steps.
+    void frame();
+    // Moves virtual time by `ms`: timers fire at their times, frames tick every 1/30 s,
+    // network outcomes are delivered between them. While a request is in flight, time moves
+    // no faster than real time.
+    void advance(double ms);
+    // The back key: a handler may consume it; otherwise the system's default handling leaves
+    // the application.
+    void backKey();
+    // Something moves: a playing clip, a tween, a step or a request in flight.
+    bool busy() const;
+    uint64_t framesTicked() const { return frames_; }
+    // Runs after every frame (rendering).
+    std::function<void()> afterFrame;
+
+  private:
+    std::shared_ptr<Library> lib_;
+    std::shared_ptr<Stage> stage_;
+    Clock clock_;
+    std::unique_ptr<Audio> audio_;
+    std::unique_ptr<Http> http_;
+    std::unique_ptr<Platform> platform_;
+    std::unique_ptr<RatingPrompt> rating_;
+    void paceTo(double t);
+    std::shared_ptr<Clip> root_;
+    double nextFrameAt_ = kFrameMs;
+    bool paced_ = false;
+    double realAnchorMs_ = 0, virtAnchorMs_ = 0;
+    uint64_t frames_ = 0;
+};
+
+Runtime& rt();
+bool hasRuntime();
+
+} // namespace eng

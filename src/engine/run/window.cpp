@@ -1,0 +1,176 @@
+#include "engine/run/window.h"
+
+#include "engine/render/render.h"
+
+#include <SDL.h>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+
+namespace eng {
+
+namespace {
+SDL_Window* g_window = nullptr;
+Uint32 g_wakeEvent = 0;
+
+double nowMs() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The game rasterises on the CPU, so frames go straight to the window's own surface: no GPU
+// renderer to start, no texture to upload.
+SDL_Surface* windowSurface(int* w, int* h) {
+    SDL_Surface* s = SDL_GetWindowSurface(g_window);
+    *w = s ? s->w : 0;
+    *h = s ? s->h : 0;
+    return s;
+}
+
+void copyFrame(const Renderer& r, SDL_Surface* s) {
+    if (!s || s->w != r.width() || s->h != r.height()) return;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, r.pixels(), r.stride(),
+                      s->format->format, s->pixels, s->pitch);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+}
+} // namespace
+
+bool openWindow(const WindowOptions& opts, std::string* error) {
+    // The window's surface is plain memory shown by the window system, not a GPU texture: a
+    // GL stack (tens of megabytes, a tenth of a second) would only copy what we drew.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    // Without a display SDL falls back to drawing nowhere; that is no window to play in
+    // unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (!std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) &&
+        !(asked && !std::strcmp(asked, driver))) {
+        *error = std::string("no display found, SDL offers only the ") + driver + " driver";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        return false;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                opts.width, opts.height, flags);
+    if (!g_window) {
+        *error = SDL_GetError();
+        return false;
+    }
+    if (!SDL_GetWindowSurface(g_window)) {
+        *error = SDL_GetError();
+        return false;
+    }
+    g_wakeEvent = SDL_RegisterEvents(1);
+    return true;
+}
+
+void closeWindow() {
+    if (g_window) SDL_DestroyWindow(g_window);
+    g_window = nullptr;
+}
+
+int runWindow(Runtime& rt, const WindowOptions&) {
+    int w = 0, h = 0;
+    SDL_Surface* surface = windowSurface(&w, &h);
+    rt.stage().resize(w, h);
+    Renderer renderer(w, h);
+    rt.http().setWakeup([] {
+        SDL_Event e{};
+        e.type = g_wakeEvent;
+        SDL_PushEvent(&e);
+    });
+    SDL_DisableScreenSaver();
+
+    auto toStage = [&](int x, int y) {
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(g_window, &ww, &wh);
+        return Point{double(x) * w / ww, double(y) * h / wh};
+    };
+    auto present = [&] {
+        if (!renderer.drawIfChanged(rt.stage())) return;
+        copyFrame(renderer, surface);
+        SDL_UpdateWindowSurface(g_window);
+    };
+    bool active = true;
+    double last = nowMs();
+    int code = 0;
+    present();
+    while (!rt.platform().exitRequested(&code)) {
+        // Sleep until there is something to do: an event, the next frame while something
+        // moves, or the next timer.
+        int timeout = -1;
+        if (rt.busy())
+            timeout = static_cast<int>(kFrameMs);
+        else if (rt.clock().hasTimers())
+            timeout = std::max(
+                0, static_cast<int>(std::ceil(rt.clock().nextTimerDue() - rt.clock().now())));
+        SDL_Event e;
+        bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+        while (got) {
+            switch (e.type) {
+            case SDL_QUIT:
+                rt.platform().requestExit(0);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    rt.stage().pointerDown(toStage(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    rt.stage().pointerUp(toStage(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                rt.stage().pointerMove(toStage(e.motion.x, e.motion.y));
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.repeat) break;
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
+                    rt.backKey();
+                else if (e.key.keysym.sym == SDLK_MENU)
+                    rt.stage().dispatchStage("key", KeyMenu);
+                break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (active) rt.stage().dispatchStage("deactivate");
+                    active = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    if (!active) rt.stage().dispatchStage("activate");
+                    active = true;
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    surface = windowSurface(&w, &h); // the old surface is gone with the size
+                    renderer.resize(w, h);
+                    rt.stage().resize(w, h);
+                    markDisplayChanged();
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                    markDisplayChanged();
+                    break;
+                }
+                break;
+            default:
+                break;
+            }
+            got = SDL_PollEvent(&e);
+        }
+        SDL_ShowCursor(rt.stage().pointerVisible() ? SDL_ENABLE : SDL_DISABLE);
+        double now = nowMs();
+        rt.advance(now - last);
+        last = now;
+        present();
+    }
+    rt.http().setWakeup({});
+    return code;
+}
+
+} // namespace eng
