@@ -1,6 +1,7 @@
 #include "MoreGames.h"
 
 #include "app/settings.h"
+#include "engine/core/safe_io.h"
 #include "engine/platform/net.h"
 #include "engine/run/runtime.h"
 #include "play/PlayScreen.h"
@@ -20,16 +21,6 @@ constexpr size_t kMaxFeed = 2u << 20; // bytes of feed read at most
 constexpr int kMaxIconSide = 1024;    // pixels a side of an icon at most
 constexpr double kSlotW = 110, kSlotH = 100;
 constexpr int kSlots = 10;
-
-bool webAddress(const std::string& url) {
-    auto starts = [&](const char* p) {
-        size_t n = std::char_traits<char>::length(p);
-        return url.size() > n && std::equal(p, p + n, url.begin(), [](char a, char b) {
-                   return a == std::tolower(static_cast<unsigned char>(b));
-               });
-    };
-    return starts("http://") || starts("https://");
-}
 
 // The loader's spinner turns only while the loader is shown on a filling list: a clip that
 // plays out of sight would keep the frames going for nothing.
@@ -147,7 +138,7 @@ void MoreGames::loadIcon() {
     if (FimgInd >= int(picked.size())) return;
     uint64_t fill = fill_;
     const std::string& url = picked[size_t(FimgInd)].icon;
-    if (!webAddress(url)) return; // an icon that cannot be fetched: loading stops here
+    if (!eng::isWebUrl(url)) return; // an icon that cannot be fetched: loading stops here
     request_ = rt().http().get(url, [this, fill](const eng::HttpResult& r) {
         if (fill != fill_) return;
         request_ = 0;
@@ -190,7 +181,7 @@ void MoreGames::iconArrived(const std::string& bytes) {
 void MoreGames::selectImage(int k) {
     if (k < 1 || k >= int(picked.size())) return;
     const std::string& link = picked[size_t(k)].link;
-    if (webAddress(link)) rt().platform().openUrl(link);
+    if (eng::isWebUrl(link)) rt().platform().openUrl(link);
     sendMyScore(k);
 }
 
