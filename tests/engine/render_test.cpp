@@ -629,10 +629,10 @@ TEST_F(ShapeCacheTest, ChangedPathsAreDrawnAfresh) {
 TEST_F(ShapeCacheTest, KeepsOnlyWhatIsDrawn) {
     Renderer r(80, 80);
     r.draw(*root);
-    EXPECT_EQ(r.cachedBytes(), 0u); // seen once: drawn directly
-    r.draw(*root);
-    size_t both = r.cachedBytes();
+    size_t both = r.cachedBytes(); // first sight goes straight into the images
     EXPECT_GT(both, 0u);
+    r.draw(*root);
+    EXPECT_EQ(r.cachedBytes(), both);
     art->setVisible(false);
     r.draw(*root);
     EXPECT_GT(r.cachedBytes(), 0u);

@@ -1,6 +1,9 @@
 #include "engine/render/render.h"
 
 #include "engine/core/clip.h"
+#include "engine/render/display_list.h"
+#include "engine/render/draw_internal.h"
+#include "engine/render/shape_cache.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>
@@ -16,9 +19,16 @@
 
 namespace eng {
 
-class ShapeCache;
+namespace detail {
 
-namespace {
+// What a draw of the renderer's knows beyond the tree: the still-shape cache, the list of
+// what is on screen (bounds and hashes, worked out once per draw) and the rectangle being
+// redrawn. Off-screen drawing (pixel tests, glows, sheets) has none.
+struct DrawCtx {
+    ShapeCache* cache = nullptr;
+    const DisplayList* list = nullptr;
+    Rect area;
+};
 
 cairo_matrix_t toCairo(const Matrix& m) {
     cairo_matrix_t c;
@@ -295,7 +305,7 @@ int glowWidth(double blur, double scale) {
 // Device-space bounds of what drawing `obj` can touch, where `m` maps obj's own space to the
 // device (its own matrix included). Conservative: control points, stroke widths, glyph
 // overhang and glow spread all count.
-Rect deviceBounds(const DisplayObject& obj, const Matrix& m, bool ownGlow = true) {
+Rect deviceBounds(const DisplayObject& obj, const Matrix& m, bool ownGlow) {
     if (!obj.visible() || !(obj.alpha() > 0) || !drawable(m)) return Rect::null();
     Rect out = Rect::null();
     double s = std::max(scaleX(m), scaleY(m));
@@ -327,6 +337,14 @@ Rect deviceBounds(const DisplayObject& obj, const Matrix& m, bool ownGlow = true
                       glowWidth(g.blurY, scaleY(m)) / 2 + 2.0);
     }
     return out;
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    if (a.isNull || b.isNull) return Rect::null();
+    double l = std::max(a.x, b.x), t = std::max(a.y, b.y);
+    double r = std::min(a.right(), b.right()), btm = std::min(a.bottom(), b.bottom());
+    if (r < l || btm < t) return Rect::null();
+    return {l, t, r - l, btm - t};
 }
 
 // The device rectangle cairo may still paint in, in whole pixels.
@@ -405,7 +423,7 @@ void boxBlur(std::vector<uint16_t>& v, int n, int count, int step, int lineStep,
     }
 }
 
-void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache* cache);
+void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const DrawCtx* ctx);
 
 // The glow goes under the object: the object's coverage rendered in device space, blurred,
 // strengthened, tinted and painted. Device space keeps it right under rotation and scale;
@@ -485,175 +503,6 @@ void drawShape(cairo_t* cr, const Shape& shape, double alpha) {
     }
 }
 
-} // namespace
-
-// Static vector art is rasterised once: a shape drawn with the same paths, alpha and device
-// transform (up to a whole-pixel move) on two draws in a row is kept as an image of its
-// device pixels and blitted from then on. Shapes that change on every draw (tweens,
-// fades) are drawn directly and cost the cache nothing but a hash. Images not used in a
-// draw are dropped after it, so the cache holds what is on screen, within a budget.
-class ShapeCache {
-  public:
-    ~ShapeCache() { clear(); }
-
-    // Draws `shape` from the cache when it can; false when the caller must draw it itself.
-    bool draw(cairo_t* cr, const Shape& shape, double alpha) {
-        if (!worthKeeping(shape)) return false;
-        cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
-        Key key{hashOf(shape.paths, alpha), m.xx, m.yx, m.xy, m.yy, m.x0 - std::floor(m.x0),
-                m.y0 - std::floor(m.y0)};
-        auto it = entries_.find(key);
-        if (it == entries_.end()) {
-            if (!seenBefore_.count(key)) {
-                seenNow_.insert(key);
-                return false;
-            }
-            it = make(key, shape, alpha, m);
-            if (it == entries_.end()) return false;
-        }
-        Entry& e = it->second;
-        e.used = frame_;
-        cairo_save(cr);
-        cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, e.image, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
-        cairo_paint(cr);
-        cairo_restore(cr);
-        return true;
-    }
-
-    size_t bytes() const { return bytes_; }
-    // Kept images take at most three and a third screens' worth, so that a busy view costs memory
-    // in proportion to the screen, not to the number of its shapes.
-    void setScreen(int w, int h) {
-        screenArea_ = double(w) * double(h);
-        budget_ = std::max<size_t>(size_t(screenArea_) * 27 / 2, 4u << 20);
-    }
-
-    void endFrame() {
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (it->second.used == frame_) {
-                ++it;
-                continue;
-            }
-            bytes_ -= it->second.bytes;
-            cairo_surface_destroy(it->second.image);
-            it = entries_.erase(it);
-        }
-        seenBefore_.swap(seenNow_);
-        seenNow_.clear();
-        ++frame_;
-    }
-
-    void clear() {
-        for (auto& [key, e] : entries_)
-            cairo_surface_destroy(e.image);
-        entries_.clear();
-        seenBefore_.clear();
-        seenNow_.clear();
-        bytes_ = 0;
-    }
-
-  private:
-    size_t budget_ = 96u << 20; // bytes of images in all
-    double screenArea_ = 4096.0 * 4096;
-    static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
-
-    struct Key {
-        uint64_t hash;
-        double a, b, c, d, fx, fy;
-        auto operator<=>(const Key&) const = default;
-    };
-    struct Entry {
-        cairo_surface_t* image;
-        double dx, dy; // image origin relative to the translation rounded down to whole pixels
-        size_t bytes;
-        uint64_t used;
-    };
-
-    // A few plain fills draw about as fast as their image would blit: not worth the memory.
-    static bool worthKeeping(const Shape& shape) {
-        if (shape.paths.size() >= 3) return true;
-        for (const Path& p : shape.paths)
-            if (p.fill.kind > Paint::Solid || p.stroke.kind != Paint::None) return true;
-        return false;
-    }
-
-    static void mix(uint64_t& h, uint64_t v) {
-        h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-    }
-    static void mix(uint64_t& h, double v) {
-        uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        mix(h, bits);
-    }
-    static void mix(uint64_t& h, const Paint& p) {
-        mix(h, uint64_t(p.kind));
-        if (p.kind == Paint::None) return;
-        mix(h, uint64_t(p.rgb));
-        mix(h, p.alpha);
-        for (const GradientStop& s : p.stops) {
-            mix(h, s.offset);
-            mix(h, uint64_t(s.rgb));
-            mix(h, s.alpha);
-        }
-        for (double v : {p.p0.x, p.p0.y, p.p1.x, p.p1.y})
-            mix(h, v);
-    }
-    static uint64_t hashOf(const std::vector<Path>& paths, double alpha) {
-        uint64_t h = 0xcbf29ce484222325ull;
-        mix(h, alpha);
-        for (const Path& p : paths) {
-            mix(h, uint64_t(p.cmds.size()));
-            for (const PathCmd& c : p.cmds) {
-                mix(h, uint64_t(c.op));
-                int n = c.op == PathCmd::Cubic ? 3 : c.op == PathCmd::Close ? 0 : 1;
-                for (int i = 0; i < n; ++i) {
-                    mix(h, c.p[i].x);
-                    mix(h, c.p[i].y);
-                }
-            }
-            mix(h, p.fill);
-            mix(h, p.stroke);
-            mix(h, p.strokeWidth);
-            mix(h, uint64_t(p.evenOdd));
-        }
-        return h;
-    }
-
-    std::map<Key, Entry>::iterator make(const Key& key, const Shape& shape, double alpha,
-                                        const cairo_matrix_t& m) {
-        Rect dev = deviceBounds(shape, fromCairo(m), false);
-        if (dev.isNull || dev.w * dev.h > kMaxArea) return entries_.end();
-        // A few paths over a large area draw about as fast as their image would blit: the
-        // budget goes to detailed art instead.
-        if (shape.paths.size() < 4 && dev.w * dev.h > std::max(screenArea_ / 4, 65536.0))
-            return entries_.end();
-        double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
-        int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
-        size_t bytes = size_t(w) * h * 4;
-        if (w <= 0 || h <= 0 || bytes_ + bytes > budget_) return entries_.end();
-        cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* ic = cairo_create(image);
-        cairo_matrix_t local = m;
-        local.x0 -= x0;
-        local.y0 -= y0;
-        cairo_set_matrix(ic, &local);
-        drawShape(ic, shape, alpha);
-        cairo_destroy(ic);
-        bytes_ += bytes;
-        Entry e{image, x0 - std::floor(m.x0), y0 - std::floor(m.y0), bytes, frame_};
-        return entries_.emplace(key, e).first;
-    }
-
-    std::map<Key, Entry> entries_;
-    std::set<Key> seenBefore_, seenNow_;
-    size_t bytes_ = 0;
-    uint64_t frame_ = 0;
-};
-
-namespace {
-
 void drawText(cairo_t* cr, const Text& text, double alpha) {
     if (text.text().empty() || !usableFontSize(text.style.size)) return;
     TextLayout layout = layoutText(text.style, text.text());
@@ -687,16 +536,25 @@ void drawBitmap(cairo_t* cr, const Bitmap& bmp, double alpha) {
     cairo_surface_destroy(s);
 }
 
-void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache);
+void drawObject(cairo_t* cr, const DisplayObject& obj, const DrawCtx* ctx);
 
-void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache* cache) {
+void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const DrawCtx* ctx) {
     if (const Container* c = obj.asContainer()) {
         for (const ObjPtr& child : c->children())
-            drawObject(cr, *child, cache);
+            drawObject(cr, *child, ctx);
     } else if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
-        // Off the target (a panel parked outside the screen): nothing to draw or keep.
-        if (!deviceBounds(*shape, currentMatrix(cr), false).intersects(deviceClip(cr))) return;
-        if (!cache || !cache->draw(cr, *shape, alpha)) drawShape(cr, *shape, alpha);
+        const DisplayList::ObjectInfo* info = ctx && ctx->list ? ctx->list->info(shape) : nullptr;
+        if (!info) {
+            // Off the target (a panel parked outside the screen): nothing to draw or keep.
+            if (!deviceBounds(*shape, currentMatrix(cr), false).intersects(deviceClip(cr))) return;
+            drawShape(cr, *shape, alpha);
+            return;
+        }
+        // A shape that moved since the draw before is drawn straight: it will likely move
+        // again. Still and new ones go through their image, made on first sight.
+        bool cached = info->cacheable && info->settled && ctx->cache &&
+                      ctx->cache->draw(cr, *shape, alpha, info->cacheKey);
+        if (!cached) drawShape(cr, *shape, alpha);
     } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
         drawText(cr, *text, alpha);
     } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {
@@ -704,21 +562,25 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, ShapeCache
     }
 }
 
-void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache);
+void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, const DrawCtx* ctx);
 
-void drawObject(cairo_t* cr, const DisplayObject& obj, ShapeCache* cache) {
+void drawObject(cairo_t* cr, const DisplayObject& obj, const DrawCtx* ctx) {
     const std::optional<Rect>& clip = obj.clipRect(); // in the parent's space
-    if (!clip) return drawObjectAt(cr, obj, obj.matrix(), cache);
+    if (!clip) return drawObjectAt(cr, obj, obj.matrix(), ctx);
     cairo_save(cr);
     cairo_rectangle(cr, clip->x, clip->y, clip->w, clip->h);
     cairo_clip(cr);
-    drawObjectAt(cr, obj, obj.matrix(), cache);
+    drawObjectAt(cr, obj, obj.matrix(), ctx);
     cairo_restore(cr);
 }
 
 // Draws `obj` as if `own` were its transform.
-void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, ShapeCache* cache) {
+void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, const DrawCtx* ctx) {
     if (!obj.visible() || !(obj.alpha() > 0)) return;
+    if (ctx && ctx->list) { // what the list knows paints nothing here is not walked into
+        const DisplayList::ObjectInfo* info = ctx->list->info(&obj);
+        if (info && !info->bounds.intersects(ctx->area)) return;
+    }
     if (!drawable(own)) return;
     cairo_save(cr);
     cairo_matrix_t cm = toCairo(own);
@@ -752,7 +614,7 @@ void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, Shap
     }
     double direct = group ? 1 : alpha;
     if (glow) drawGlow(cr, obj, *glow, direct);
-    drawContent(cr, obj, direct, cache);
+    drawContent(cr, obj, direct, ctx);
     if (group) {
         cairo_pattern_t* pat = cairo_pop_group(cr);
         if (!ct.identity()) applyColorTransform(pat, ct);
@@ -763,7 +625,9 @@ void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, Shap
     cairo_restore(cr);
 }
 
-} // namespace
+} // namespace detail
+
+using namespace detail;
 
 // --- text ---------------------------------------------------------------------------------
 
@@ -907,7 +771,9 @@ Rect RasterImage::boundsOf(uint32_t argb) const {
     return Rect{double(left), double(top), double(right - left + 1), double(bottom - top + 1)};
 }
 
-Renderer::Renderer(int width, int height) : cache_(std::make_unique<ShapeCache>()) {
+Renderer::Renderer(int width, int height)
+    : cache_(std::make_unique<ShapeCache>()), list_(std::make_unique<DisplayList>()),
+      before_(std::make_unique<DisplayList>()) {
     resize(width, height);
 }
 
@@ -930,6 +796,7 @@ void Renderer::resize(int width, int height) {
     if (surface_ && width == width_ && height == height_) return;
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cache_->clear(); // images made for the old size fit no more
     cache_->setScreen(width, height);
     width_ = width;
     height_ = height;
@@ -937,26 +804,45 @@ void Renderer::resize(int width, int height) {
 }
 
 bool Renderer::drawIfChanged(const Stage& stage) {
-    if (!dirty_ && &stage == lastStage_ && displayChanges() == lastChanges_) return false;
-    draw(stage);
-    lastStage_ = &stage;
-    dirty_ = false;
-    return true;
+    if (!dirty_ && &stage == lastRoot_ && displayChanges() == lastChanges_) return false;
+    return render(stage, !dirty_ && &stage == lastRoot_);
 }
 
 void Renderer::draw(const DisplayObject& root) {
+    render(root, false);
+}
+
+bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
+    ShapeCache* cache = caching_ ? cache_.get() : nullptr;
+    list_->build(root, width_, height_, onlyChanges ? before_.get() : nullptr, cache);
+    damage_ = onlyChanges ? list_->changedSince(*before_)
+                          : std::vector<PixelRect>{PixelRect{0, 0, width_, height_}};
     cairo_t* cr = cairo_create(surface_);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    drawObject(cr, root, caching_ ? cache_.get() : nullptr);
-    if (cache_) cache_->endFrame();
+    DrawCtx ctx{cache, list_.get(), {}};
+    for (const PixelRect& r : damage_) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        cairo_save(cr);
+        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        ctx.area = Rect{double(r.x), double(r.y), double(r.w), double(r.h)};
+        drawObject(cr, root, &ctx);
+        cairo_restore(cr);
+    }
+    cache_->endFrame();
     cairo_destroy(cr);
     cairo_surface_flush(surface_);
-    ++frames_;
+    std::swap(list_, before_);
+    lastRoot_ = &root;
+    dirty_ = false;
     // Taken after drawing, so that the next call idles even if drawing touched the count.
     lastChanges_ = displayChanges();
+    if (damage_.empty()) return false;
+    ++frames_;
+    return true;
 }
 
 const uint32_t* Renderer::pixels() const {

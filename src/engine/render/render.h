@@ -16,7 +16,15 @@
 
 namespace eng {
 
+namespace detail {
 class ShapeCache;
+class DisplayList;
+} // namespace detail
+
+// A rectangle of whole pixels.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 class Renderer {
   public:
@@ -26,11 +34,14 @@ class Renderer {
     Renderer& operator=(const Renderer&) = delete;
 
     void resize(int width, int height);
-    // Draws the whole stage if anything changed since the last draw: displayChanges() moved,
-    // the size changed, another stage is given, or nothing was drawn yet. True when it drew.
+    // Redraws what changed on the stage since the last draw: only the rectangles whose
+    // pixels differ (damage()), or everything after a resize, on another stage or at first.
+    // True when it drew anything.
     bool drawIfChanged(const Stage& stage);
-    // Always draws: clears to white, then draws `root` and its descendants.
+    // Always draws everything: clears to white, then draws `root` and its descendants.
     void draw(const DisplayObject& root);
+    // The rectangles the last draw painted (the whole target after draw()).
+    const std::vector<PixelRect>& damage() const { return damage_; }
     uint64_t framesDrawn() const { return frames_; }
     // Static shapes are kept as images of their device pixels between draws (on by default;
     // off draws every path on every frame, and frees the images).
@@ -46,13 +57,17 @@ class Renderer {
     bool writePng(const std::string& path) const; // false on failure
 
   private:
+    bool render(const DisplayObject& root, bool onlyChanges);
+
     cairo_surface_t* surface_ = nullptr;
-    std::unique_ptr<ShapeCache> cache_;
+    std::unique_ptr<detail::ShapeCache> cache_;
+    std::unique_ptr<detail::DisplayList> list_, before_; // this draw's and the last one's
+    std::vector<PixelRect> damage_;
     bool caching_ = true;
     int width_ = 0, height_ = 0;
     uint64_t frames_ = 0;
     uint64_t lastChanges_ = 0;
-    const Stage* lastStage_ = nullptr;
+    const DisplayObject* lastRoot_ = nullptr;
     bool dirty_ = true;
 };
 

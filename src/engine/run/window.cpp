@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace eng {
 
@@ -27,12 +28,29 @@ SDL_Surface* windowSurface(int* w, int* h) {
     return s;
 }
 
-void copyFrame(const Renderer& r, SDL_Surface* s) {
+// Copies the rectangles the last draw changed into the window's surface and shows them;
+// `all` copies and shows the whole frame (a new surface, or the window was uncovered).
+void presentFrame(const Renderer& r, SDL_Surface* s, bool all) {
     if (!s || s->w != r.width() || s->h != r.height()) return;
+    std::vector<SDL_Rect> rects;
+    if (all)
+        rects.push_back({0, 0, r.width(), r.height()});
+    else
+        for (const PixelRect& d : r.damage())
+            if (d.w > 0 && d.h > 0) rects.push_back({d.x, d.y, d.w, d.h});
+    if (rects.empty()) return;
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
-    SDL_ConvertPixels(r.width(), r.height(), SDL_PIXELFORMAT_ARGB8888, r.pixels(), r.stride(),
-                      s->format->format, s->pixels, s->pitch);
+    const int bpp = s->format->BytesPerPixel;
+    for (const SDL_Rect& d : rects) {
+        const auto* from = reinterpret_cast<const unsigned char*>(r.pixels()) +
+                           size_t(d.y) * r.stride() + size_t(d.x) * 4;
+        auto* to =
+            static_cast<unsigned char*>(s->pixels) + size_t(d.y) * s->pitch + size_t(d.x) * bpp;
+        SDL_ConvertPixels(d.w, d.h, SDL_PIXELFORMAT_ARGB8888, from, r.stride(), s->format->format,
+                          to, s->pitch);
+    }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size()));
 }
 } // namespace
 
@@ -92,10 +110,12 @@ int runWindow(Runtime& rt, const WindowOptions&) {
         SDL_GetWindowSize(g_window, &ww, &wh);
         return Point{double(x) * w / ww, double(y) * h / wh};
     };
+    bool showAll = true; // the next present shows the whole frame
     auto present = [&] {
-        if (!renderer.drawIfChanged(rt.stage())) return;
-        copyFrame(renderer, surface);
-        SDL_UpdateWindowSurface(g_window);
+        bool drew = renderer.drawIfChanged(rt.stage());
+        if (!drew && !showAll) return;
+        presentFrame(renderer, surface, showAll);
+        showAll = false;
     };
     bool active = true;
     double last = nowMs();
@@ -151,10 +171,10 @@ int runWindow(Runtime& rt, const WindowOptions&) {
                     surface = windowSurface(&w, &h); // the old surface is gone with the size
                     renderer.resize(w, h);
                     rt.stage().resize(w, h);
-                    markDisplayChanged();
+                    showAll = true;
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
-                    markDisplayChanged();
+                    showAll = true; // the frame is still drawn: it only needs showing again
                     break;
                 }
                 break;

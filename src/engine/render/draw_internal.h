@@ -1,0 +1,32 @@
+// What the renderer's parts share: conversions to cairo, the conservative device bounds of
+// what an object paints, drawing one shape's paths, and the hash of a shape's paths.
+#pragma once
+
+#include "engine/core/display.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+
+namespace eng::detail {
+
+cairo_matrix_t toCairo(const Matrix& m);
+Matrix fromCairo(const cairo_matrix_t& c);
+// A transform cairo can draw through: finite and invertible.
+bool drawable(const Matrix& m);
+double scaleX(const Matrix& m);
+double scaleY(const Matrix& m);
+// Device-space bounds of what drawing `obj` can touch, where `m` maps obj's own space to the
+// device (its own matrix included). Conservative: control points, stroke widths, glyph
+// overhang and glow spread all count.
+Rect deviceBounds(const DisplayObject& obj, const Matrix& m, bool ownGlow = true);
+Rect intersection(const Rect& a, const Rect& b); // null when they miss
+void drawShape(cairo_t* cr, const Shape& shape, double alpha);
+
+void mix(uint64_t& h, uint64_t v);
+void mix(uint64_t& h, double v);
+void mix(uint64_t& h, const Paint& p);
+// Everything about a shape's paths that decides its pixels, drawn at `alpha`.
+uint64_t hashOf(const std::vector<Path>& paths, double alpha);
+
+} // namespace eng::detail

@@ -1,0 +1,139 @@
+#include "engine/render/shape_cache.h"
+
+#include "engine/render/draw_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace eng::detail {
+
+void mix(uint64_t& h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+
+void mix(uint64_t& h, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    mix(h, bits);
+}
+
+void mix(uint64_t& h, const Paint& p) {
+    mix(h, uint64_t(p.kind));
+    if (p.kind == Paint::None) return;
+    mix(h, uint64_t(p.rgb));
+    mix(h, p.alpha);
+    for (const GradientStop& s : p.stops) {
+        mix(h, s.offset);
+        mix(h, uint64_t(s.rgb));
+        mix(h, s.alpha);
+    }
+    for (double v : {p.p0.x, p.p0.y, p.p1.x, p.p1.y})
+        mix(h, v);
+}
+
+uint64_t hashOf(const std::vector<Path>& paths, double alpha) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    mix(h, alpha);
+    for (const Path& p : paths) {
+        mix(h, uint64_t(p.cmds.size()));
+        for (const PathCmd& c : p.cmds) {
+            mix(h, uint64_t(c.op));
+            int n = c.op == PathCmd::Cubic ? 3 : c.op == PathCmd::Close ? 0 : 1;
+            for (int i = 0; i < n; ++i) {
+                mix(h, c.p[i].x);
+                mix(h, c.p[i].y);
+            }
+        }
+        mix(h, p.fill);
+        mix(h, p.stroke);
+        mix(h, p.strokeWidth);
+        mix(h, uint64_t(p.evenOdd));
+    }
+    return h;
+}
+
+ShapeCache::Key ShapeCache::keyOf(uint64_t hash, const cairo_matrix_t& m) {
+    return Key{hash, m.xx, m.yx, m.xy, m.yy, m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0)};
+}
+
+bool ShapeCache::worthKeeping(const Shape& shape) {
+    if (shape.paths.size() >= 3) return true;
+    for (const Path& p : shape.paths)
+        if (p.fill.kind > Paint::Solid || p.stroke.kind != Paint::None) return true;
+    return false;
+}
+
+bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key) {
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) {
+        it = make(key, shape, alpha, m);
+        if (it == entries_.end()) return false;
+    }
+    Entry& e = it->second;
+    e.kept = frame_;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, e.image, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
+void ShapeCache::keep(const Key& key) {
+    if (auto it = entries_.find(key); it != entries_.end()) it->second.kept = frame_;
+}
+
+void ShapeCache::setScreen(int w, int h) {
+    screenArea_ = double(w) * double(h);
+    budget_ = std::max<size_t>(size_t(screenArea_) * 27 / 2, 4u << 20);
+}
+
+void ShapeCache::endFrame() {
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (it->second.kept == frame_) {
+            ++it;
+            continue;
+        }
+        bytes_ -= it->second.bytes;
+        cairo_surface_destroy(it->second.image);
+        it = entries_.erase(it);
+    }
+    ++frame_;
+}
+
+void ShapeCache::clear() {
+    for (auto& [key, e] : entries_)
+        cairo_surface_destroy(e.image);
+    entries_.clear();
+    bytes_ = 0;
+}
+
+ShapeCache::Entries::iterator ShapeCache::make(const Key& key, const Shape& shape, double alpha,
+                                               const cairo_matrix_t& m) {
+    Rect dev = deviceBounds(shape, fromCairo(m), false);
+    if (dev.isNull || dev.w * dev.h > kMaxArea) return entries_.end();
+    // A few paths over a large area draw about as fast as their image would blit: the
+    // budget goes to detailed art instead.
+    if (shape.paths.size() < 4 && dev.w * dev.h > std::max(screenArea_ / 4, 65536.0))
+        return entries_.end();
+    double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
+    int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
+    size_t bytes = size_t(w) * h * 4;
+    if (w <= 0 || h <= 0 || bytes_ + bytes > budget_) return entries_.end();
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* ic = cairo_create(image);
+    cairo_matrix_t local = m;
+    local.x0 -= x0;
+    local.y0 -= y0;
+    cairo_set_matrix(ic, &local);
+    drawShape(ic, shape, alpha);
+    cairo_destroy(ic);
+    bytes_ += bytes;
+    Entry e{image, x0 - std::floor(m.x0), y0 - std::floor(m.y0), bytes, frame_};
+    return entries_.emplace(key, e).first;
+}
+
+} // namespace eng::detail

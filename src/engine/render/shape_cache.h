@@ -1,0 +1,61 @@
+// Still vector art is rasterised once: a shape is kept as an image of its device pixels (for
+// one device transform, up to a whole-pixel move) and blitted from then on. The display list
+// says which shapes are on screen; images of shapes no longer on screen are released at the
+// end of each draw, so the cache holds the current view within a budget of a few screens.
+#pragma once
+
+#include "engine/core/display.h"
+
+#include <cairo.h>
+
+#include <cstdint>
+#include <map>
+
+namespace eng::detail {
+
+class ShapeCache {
+  public:
+    struct Key {
+        uint64_t hash;
+        double a, b, c, d, fx, fy;
+        auto operator<=>(const Key&) const = default;
+    };
+    // The key of `shape` whose paths hash to `hash`, drawn under device transform `m`.
+    static Key keyOf(uint64_t hash, const cairo_matrix_t& m);
+    // A few plain fills draw about as fast as their image would blit: not worth the memory.
+    static bool worthKeeping(const Shape& shape);
+
+    ~ShapeCache() { clear(); }
+    // Draws the shape (whose key is `key`) from its image, making the image first when there
+    // is none and room for it; false when the caller must draw the shape itself.
+    bool draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key);
+    // The shape with this key is on screen in the current draw: its image stays.
+    void keep(const Key& key);
+    // Releases the images of shapes that were not on screen in this draw.
+    void endFrame();
+    void clear();
+    size_t bytes() const { return bytes_; }
+    // Kept images take at most a few screens' worth, so that a busy view costs memory in
+    // proportion to the screen, not to the number of its shapes.
+    void setScreen(int w, int h);
+
+  private:
+    struct Entry {
+        cairo_surface_t* image;
+        double dx, dy; // image origin relative to the translation rounded down to whole pixels
+        size_t bytes;
+        uint64_t kept;
+    };
+    using Entries = std::map<Key, Entry>;
+    Entries::iterator make(const Key& key, const Shape& shape, double alpha,
+                           const cairo_matrix_t& m);
+
+    static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
+    size_t budget_ = 96u << 20;                       // bytes of images in all
+    double screenArea_ = 4096.0 * 4096;
+    Entries entries_;
+    size_t bytes_ = 0;
+    uint64_t frame_ = 1;
+};
+
+} // namespace eng::detail
