@@ -6,9 +6,11 @@
 #include "app/settings.h"
 #include "engine/render/render.h"
 #include "engine/run/runtime.h"
+#include "engine/run/script.h"
 #include "play/PlayScreen.h"
 #include "scenes/HitTest.h"
 #include "scenes/LinePuzzle.h"
+#include "state/MyVar.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -18,8 +20,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -67,6 +71,9 @@ struct PlainFill {
 // The game headless at the start screen, with no network: the probe goes to a port that
 // refuses at once.
 std::unique_ptr<eng::Runtime> startScreen(int w, int h) {
+    MyVar::resetch(); // a fresh game: no progress from an earlier run in this process
+    MyVar::gcount = 0;
+    MyVar::cframe.reset();
     settings() = Settings{};
     settings().probeUrl = "http://127.0.0.1:9/amfphp/gateway.php";
     settings().applistUrl = "http://127.0.0.1:9/ourapp_mobile.html";
@@ -74,6 +81,33 @@ std::unique_ptr<eng::Runtime> startScreen(int w, int h) {
     rt->start();
     rt->advance(200);
     return rt;
+}
+
+// The game in the room, past the start-of-game wait, at w x h.
+struct Room {
+    std::unique_ptr<eng::Runtime> rt;
+    PlayScreen* games = nullptr;
+    void tap(eng::Point p) {
+        rt->stage().pointerDown(p);
+        rt->stage().pointerUp(p);
+    }
+    bool tap(const std::string& path) {
+        std::string error;
+        eng::DisplayObject* o = eng::resolvePath(*rt, path, &error);
+        if (o) tap(o->visibleStageBounds().centre());
+        return o != nullptr;
+    }
+};
+
+Room enterRoom(int w, int h) {
+    Room room{startScreen(w, h)};
+    room.tap("gameAll.playbtn");
+    room.rt->advance(100);
+    room.tap("gameAll.skipbtn");
+    room.rt->advance(2600);
+    auto* shell = dynamic_cast<eng::Container*>(room.rt->root()->getChildByName("gameAll"));
+    room.games = shell ? dynamic_cast<PlayScreen*>(shell->getChildByName("games")) : nullptr;
+    return room;
 }
 
 void BM_PlainFill(benchmark::State& state) {
@@ -274,14 +308,20 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
                                      "--script",    script.path,
                                      "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
     std::vector<std::string> nothing = {"/bin/true"};
+    std::vector<std::string> linked = {EMPTY_LINKED};
     RunResult warm = run(game); // the first run pays for a cold disk cache
     if (!warm.ok) {
         state.SkipWithError("the game binary did not run the script (build escape-room first)");
         return;
     }
-    double spawnSeconds = 0;
-    for (int i = 0; i < 5; ++i)
+    double spawnSeconds = 0, linkedSeconds = 0;
+    long linkedKb = 0;
+    for (int i = 0; i < 5; ++i) {
         spawnSeconds += run(nothing).seconds / 5;
+        RunResult l = run(linked);
+        linkedSeconds += l.seconds / 5;
+        linkedKb = std::max(linkedKb, l.maxRssKb);
+    }
     long peakKb = 0;
     double total = 0;
     for (auto _ : state) {
@@ -298,6 +338,9 @@ void BM_HeadlessFirstFrame(benchmark::State& state) {
     state.counters["first_frame_ms"] = mean * 1e3;
     state.counters["peak_rss_MiB"] = double(peakKb) / 1024;
     state.counters["ratio_to_spawn"] = spawnSeconds > 0 ? mean / spawnSeconds : 0;
+    state.counters["empty_linked_ms"] = linkedSeconds * 1e3;
+    state.counters["ratio_to_empty_linked"] = linkedSeconds > 0 ? mean / linkedSeconds : 0;
+    state.counters["rss_ratio_to_empty_linked"] = linkedKb ? double(peakKb) / linkedKb : 0;
 }
 
 // The shell's part of the library alone: its files, the sounds, and an empty play screen.
@@ -439,6 +482,153 @@ void BM_LinePuzzle(benchmark::State& state) {
     state.counters["move_ratio_to_frame"] = move / frame;
 }
 
+// A door opening in a close-up (the first cupboard of "main"), frame by frame as the window
+// draws it at 30 frames a second: each frame redraws only what the door changed. Against a
+// plain fill of the same buffer: the mean drawn frame (partial_ratio_to_fill), and a full
+// frame of the same moment with the still art already kept (full_ratio_to_fill).
+void BM_DoorOpening(benchmark::State& state) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    PlainFill fill(w, h);
+    double fillSeconds = meanSeconds(fill, 0.1);
+    double partial = 0, full = 0, share = 0;
+    int drawn = 0, fulls = 0;
+    for (auto _ : state) {
+        Room room = enterRoom(w, h);
+        eng::Renderer renderer(w, h);
+        if (!room.tap("gameAll.games.mv1")) {
+            state.SkipWithError("no close-up to open");
+            return;
+        }
+        room.rt->advance(100);
+        renderer.drawIfChanged(room.rt->stage());
+        renderer.drawIfChanged(room.rt->stage());
+        if (!room.tap("gameAll.games.@Symbol7copy_342.Move1")) {
+            state.SkipWithError("no door in the close-up");
+            return;
+        }
+        for (int frame = 0; frame < 20; ++frame) {
+            room.rt->advance(1000.0 / 30);
+            auto t0 = Clock::now();
+            bool did = renderer.drawIfChanged(room.rt->stage());
+            double took = secondsSince(t0);
+            if (!did) continue;
+            partial += took;
+            ++drawn;
+            for (const eng::PixelRect& r : renderer.damage())
+                share += double(r.w) * r.h / (double(w) * h);
+            if (frame % 4 == 2) {
+                eng::Renderer whole(w, h);
+                whole.draw(room.rt->stage()); // the still art into its images
+                full += meanSeconds([&] { whole.draw(room.rt->stage()); }, 0.05);
+                ++fulls;
+            }
+        }
+    }
+    if (drawn == 0) {
+        state.SkipWithError("the door drew no frame");
+        return;
+    }
+    state.counters["drawn_frames"] = drawn;
+    state.counters["screen_share_drawn"] = share / drawn;
+    state.counters["partial_ratio_to_fill"] = partial / drawn / fillSeconds;
+    state.counters["full_ratio_to_fill"] = fulls ? full / fulls / fillSeconds : 0;
+}
+
+// An animation that changes a tenth of the screen: a detailed sprite a tenth of the screen's
+// area moving over the start screen, one step a frame. Ratio to a plain fill.
+void BM_TenthOfTheScreen(benchmark::State& state) {
+    int w = int(state.range(0)), h = int(state.range(1));
+    auto rt = startScreen(w, h);
+    PlainFill fill(w, h);
+    double fillSeconds = meanSeconds(fill, 0.1);
+    double side = std::sqrt(0.1 * w * h); // a square of a tenth of the screen, moved by 1 %
+    auto sprite = std::make_shared<eng::Shape>();
+    for (int i = 0; i < 6; ++i) {
+        eng::Path p;
+        double inset = i * side / 14;
+        p.cmds = {{eng::PathCmd::Move, {{inset, inset}}},
+                  {eng::PathCmd::Line, {{side - inset, inset}}},
+                  {eng::PathCmd::Line, {{side - inset, side - inset}}},
+                  {eng::PathCmd::Line, {{inset, side - inset}}},
+                  {eng::PathCmd::Close, {}}};
+        p.fill = eng::Paint::solid(0x204060 + 0x101010 * uint32_t(i), 0.9);
+        sprite->paths.push_back(p);
+    }
+    rt->stage().addChild(sprite);
+    eng::Renderer renderer(w, h);
+    renderer.drawIfChanged(rt->stage());
+    double share = 0;
+    int frames = 0;
+    auto t0 = Clock::now();
+    for (auto _ : state) {
+        sprite->setX(std::fmod(sprite->x() + w / 100.0, w - side));
+        renderer.drawIfChanged(rt->stage());
+        for (const eng::PixelRect& r : renderer.damage())
+            share += double(r.w) * r.h / (double(w) * h);
+        ++frames;
+    }
+    double frame = secondsSince(t0) / double(state.iterations());
+    state.counters["screen_share_drawn"] = share / frames;
+    state.counters["ratio_to_fill"] = frame / fillSeconds;
+}
+
+// The whole game as its script plays it (start screen to "cong" and into a second game), in
+// this process, every changed frame drawn at 1280 x 768: virtual time against wall time.
+void BM_WholePlaythrough(benchmark::State& state) {
+    std::ifstream in(std::string(SOURCE_DIR) + "/tests/e2e/whole_game.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    double virtualMs = 0, wallSeconds = 0;
+    for (auto _ : state) {
+        auto rt = startScreen(1280, 768);
+        settings().promoServer = "http://127.0.0.1:9";
+        settings().videoPolicyHost = "http://127.0.0.1:9";
+        settings().videoPlayerHost = "http://127.0.0.1:9";
+        eng::Renderer renderer(1280, 768);
+        rt->afterFrame = [&] { renderer.drawIfChanged(rt->stage()); };
+        eng::ScriptHooks hooks;
+        hooks.state = [&] { return stateJson(*rt); };
+        std::ostringstream out, err;
+        double before = rt->clock().now();
+        auto t0 = Clock::now();
+        int status = eng::runScript(*rt, text.str(), "whole_game.txt", hooks, out, err);
+        wallSeconds += secondsSince(t0);
+        virtualMs += rt->clock().now() - before;
+        if (status != 0) {
+            state.SkipWithError(("the playthrough stopped: " + err.str()).c_str());
+            return;
+        }
+    }
+    state.counters["virtual_s"] = virtualMs / 1e3 / double(state.iterations());
+    state.counters["wall_s"] = wallSeconds / double(state.iterations());
+    state.counters["times_faster_than_virtual"] = virtualMs / 1e3 / wallSeconds;
+}
+
+// Peak memory of the whole playthrough, headless, as its own process, against the resident
+// size of a program that links the same libraries and does nothing.
+void BM_PlaythroughMemory(benchmark::State& state) {
+    std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    std::vector<std::string> game = {
+        GAME_BINARY,   "--headless",
+        "--script",    std::string(SOURCE_DIR) + "/tests/e2e/whole_game.txt",
+        "--size",      size,
+        "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
+    long gameKb = 0, emptyKb = 0;
+    for (auto _ : state) {
+        RunResult a = run(game), b = run({EMPTY_LINKED});
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("the playthrough or the empty program did not run");
+            return;
+        }
+        state.SetIterationTime(a.seconds);
+        gameKb = std::max(gameKb, a.maxRssKb);
+        emptyKb = std::max(emptyKb, b.maxRssKb);
+    }
+    state.counters["peak_MiB"] = double(gameKb) / 1024;
+    state.counters["empty_program_MiB"] = double(emptyKb) / 1024;
+    state.counters["ratio_to_empty_program"] = double(gameKb) / double(emptyKb);
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainFill)
@@ -468,3 +658,16 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+BENCHMARK(BM_DoorOpening)
+    ->Args({1280, 768})
+    ->Args({1920, 1080})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenthOfTheScreen)->Args({1920, 1080})->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholePlaythrough)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaythroughMemory)
+    ->Args({1280, 768})
+    ->Args({1920, 1080})
+    ->Iterations(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

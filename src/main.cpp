@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
         GameOptions opts{true, width, height, ""};
         auto rt = makeGame(lib, opts);
         eng::Renderer renderer(width, height);
-        rt->afterFrame = [&] { renderer.drawIfChanged(rt->stage()); };
+        // Nobody sees a headless frame: the renderer draws when a shot is asked for.
         rt->start();
         renderer.drawIfChanged(rt->stage());
         eng::ScriptHooks hooks;

@@ -127,6 +127,11 @@ TEST(Damage, RedrawingWhatChangedMatchesRedrawingEverything) {
         if (c.small) {
             EXPECT_LT(drawn, 160 * 120 / 2) << c.what;
         }
+        // What moved is drawn from its resting image, then exactly on the draw after.
+        if (partial.settling()) {
+            EXPECT_TRUE(partial.drawIfChanged(*scene.stage)) << c.what;
+        }
+        EXPECT_FALSE(partial.settling()) << c.what;
         Renderer whole(160, 120);
         whole.draw(*scene.stage);
         // cairo rasterises the antialiased edges of rotated art a few levels differently inside

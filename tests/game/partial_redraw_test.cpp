@@ -48,6 +48,9 @@ class PartialRedraw : public RoomTest {
     }
     void expectSameAsFullRedraw(const char* when) {
         partial.drawIfChanged(game->stage());
+        // What moved is drawn from its resting image until a draw finds it at rest.
+        if (partial.settling()) partial.drawIfChanged(game->stage());
+        EXPECT_FALSE(partial.settling()) << when;
         eng::Renderer whole(1280, 768);
         whole.draw(game->stage());
         Mismatch m = compare(partial, whole);

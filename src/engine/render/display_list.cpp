@@ -40,6 +40,7 @@ void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayLi
                         ShapeCache* cache) {
     items_.clear();
     objects_.clear();
+    approximate_ = false;
     before_ = before;
     cache_ = cache;
     w_ = w;
@@ -98,11 +99,21 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent, const Rec
             const ObjectInfo* was = before_ ? before_->info(&obj) : nullptr;
             info.settled = !was || was->placed == info.placed;
             info.cacheable = ShapeCache::worthKeeping(*shape) && !info.bounds.isNull;
-            if (info.cacheable) {
-                info.cacheKey = ShapeCache::keyOf(info.hash, toCairo(m));
-                if (cache_) cache_->keep(info.cacheKey);
+            info.device = m;
+            if (info.cacheable) info.cacheKey = ShapeCache::keyOf(info.hash, toCairo(m));
+            if (!info.settled && was->hasImage && was->hash == info.hash) {
+                info.moving = info.hasImage = true; // carries the image of where it rested
+                info.imageKey = was->imageKey;
+                info.imageDevice = was->imageDevice;
+                approximate_ = true;
+            } else if (info.settled && info.cacheable) {
+                info.hasImage = true;
+                info.imageKey = info.cacheKey;
+                info.imageDevice = m;
             }
+            if (info.hasImage && cache_) cache_->keep(info.imageKey);
             mix(key, info.hash);
+            mix(key, uint64_t(info.moving)); // drawn exactly once it rests
         } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
             mix(key, textHash(*text));
         } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {

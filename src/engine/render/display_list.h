@@ -25,6 +25,12 @@ class DisplayList {
         bool settled = false; // new, or as in the draw before: worth an image
         bool cacheable = false;
         ShapeCache::Key cacheKey{};
+        Matrix device; // its transform to the device
+        // While it moves, the image made where it last rested is drawn under the move (a
+        // frame or two of resampled pixels); once it rests it is drawn exactly again.
+        bool hasImage = false, moving = false;
+        ShapeCache::Key imageKey{};
+        Matrix imageDevice;
     };
 
     // Lists `root` drawn on a w x h target. `before` (the previous draw's list, or null) tells
@@ -33,6 +39,9 @@ class DisplayList {
                ShapeCache* cache);
     // The pixels that differ from `before`'s draw, as a few rectangles within the target.
     std::vector<PixelRect> changedSince(const DisplayList& before) const;
+    // Some shape was drawn from the image of where it rested: the next draw, moved or not,
+    // draws it exactly where it now is.
+    bool approximate() const { return approximate_; }
     const ObjectInfo* info(const DisplayObject* obj) const {
         auto it = objects_.find(obj);
         return it == objects_.end() ? nullptr : &it->second;
@@ -51,6 +60,7 @@ class DisplayList {
     const DisplayList* before_ = nullptr;
     ShapeCache* cache_ = nullptr;
     int w_ = 0, h_ = 0;
+    bool approximate_ = false;
 };
 
 } // namespace eng::detail

@@ -552,8 +552,11 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const Draw
         }
         // A shape that moved since the draw before is drawn straight: it will likely move
         // again. Still and new ones go through their image, made on first sight.
-        bool cached = info->cacheable && info->settled && ctx->cache &&
-                      ctx->cache->draw(cr, *shape, alpha, info->cacheKey);
+        bool cached = false;
+        if (ctx->cache && info->moving)
+            cached = ctx->cache->drawMoved(cr, info->imageKey, info->imageDevice, info->device);
+        else if (ctx->cache && info->cacheable && info->settled)
+            cached = ctx->cache->draw(cr, *shape, alpha, info->cacheKey);
         if (!cached) drawShape(cr, *shape, alpha);
     } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
         drawText(cr, *text, alpha);
@@ -781,6 +784,10 @@ Renderer::~Renderer() {
     if (surface_) cairo_surface_destroy(surface_);
 }
 
+bool Renderer::settling() const {
+    return before_->approximate(); // the last draw's list
+}
+
 size_t Renderer::cachedBytes() const {
     return cache_->bytes();
 }
@@ -804,7 +811,8 @@ void Renderer::resize(int width, int height) {
 }
 
 bool Renderer::drawIfChanged(const Stage& stage) {
-    if (!dirty_ && &stage == lastRoot_ && displayChanges() == lastChanges_) return false;
+    if (!dirty_ && &stage == lastRoot_ && displayChanges() == lastChanges_ && !settling())
+        return false;
     return render(stage, !dirty_ && &stage == lastRoot_);
 }
 

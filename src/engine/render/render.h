@@ -38,6 +38,9 @@ class Renderer {
     // pixels differ (damage()), or everything after a resize, on another stage or at first.
     // True when it drew anything.
     bool drawIfChanged(const Stage& stage);
+    // Shapes in motion were drawn from their resting images: one more draw shows them
+    // exactly, even if nothing changes meanwhile (a window keeps one more frame coming).
+    bool settling() const;
     // Always draws everything: clears to white, then draws `root` and its descendants.
     void draw(const DisplayObject& root);
     // The rectangles the last draw painted (the whole target after draw()).

@@ -82,6 +82,26 @@ bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& 
     return true;
 }
 
+bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now) {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || !drawable(made)) return false;
+    Entry& e = it->second;
+    e.kept = frame_;
+    Matrix rel = made.inverted().then(now); // where it was drawn -> where it is
+    bool shift = rel.a == 1 && rel.b == 0 && rel.c == 0 && rel.d == 1 &&
+                 rel.tx == std::round(rel.tx) && rel.ty == std::round(rel.ty);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_matrix_t cm = toCairo(rel);
+    cairo_transform(cr, &cm);
+    cairo_set_source_surface(cr, e.image, std::floor(made.tx) + e.dx, std::floor(made.ty) + e.dy);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             shift ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return true;
+}
+
 void ShapeCache::keep(const Key& key) {
     if (auto it = entries_.find(key); it != entries_.end()) it->second.kept = frame_;
 }

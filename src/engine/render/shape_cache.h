@@ -29,6 +29,9 @@ class ShapeCache {
     // Draws the shape (whose key is `key`) from its image, making the image first when there
     // is none and room for it; false when the caller must draw the shape itself.
     bool draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key);
+    // Draws the image with key `key`, made under device transform `made`, as the shape looks
+    // under `now` (resampled unless it only moved by whole pixels); false when there is none.
+    bool drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now);
     // The shape with this key is on screen in the current draw: its image stays.
     void keep(const Key& key);
     // Releases the images of shapes that were not on screen in this draw.

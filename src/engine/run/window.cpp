@@ -125,7 +125,7 @@ int runWindow(Runtime& rt, const WindowOptions&) {
         // Sleep until there is something to do: an event, the next frame while something
         // moves, or the next timer.
         int timeout = -1;
-        if (rt.busy())
+        if (rt.busy() || renderer.settling())
             timeout = static_cast<int>(kFrameMs);
         else if (rt.clock().hasTimers())
             timeout = std::max(
