@@ -663,7 +663,7 @@ BENCHMARK(BM_DoorOpening)
     ->Args({1920, 1080})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenthOfTheScreen)->Args({1920, 1080})->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenthOfTheScreen)->Args({1920, 1080})->Iterations(600)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePlaythrough)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaythroughMemory)
     ->Args({1280, 768})

@@ -602,8 +602,8 @@ TEST_F(ShapeCacheTest, CachedDrawsMatchDirectDrawing) {
 }
 
 TEST_F(ShapeCacheTest, ChangedPathsAreDrawnAfresh) {
-    // Each change but the last goes straight into the paths, with no change mark: the kept
-    // image must not be reused.
+    // Each change goes straight into the paths and is marked: the kept image must not be
+    // reused.
     const std::pair<const char*, std::function<void(Shape&)>> changes[] = {
         {"fill colour", [](Shape& s) { s.paths[2].fill.rgb = 0xFF00FF; }},
         {"stroke width", [](Shape& s) { s.paths[1].strokeWidth = 6; }},
@@ -620,6 +620,7 @@ TEST_F(ShapeCacheTest, ChangedPathsAreDrawnAfresh) {
             cached.draw(*root);
         ASSERT_GT(cached.cachedBytes(), 0u);
         change(*art);
+        art->changed();
         cached.draw(*root);
         direct.draw(*root);
         EXPECT_LE(worstDifference(cached, direct), 1) << what;

@@ -233,7 +233,7 @@ Rect pathBounds(const Path& p) {
 
 void Shape::clear() {
     paths.clear();
-    markDisplayChanged();
+    changed();
 }
 
 void Shape::lineStyle(double width, uint32_t rgb, double alpha) {
@@ -249,13 +249,13 @@ void Shape::moveTo(double x, double y) {
     p.strokeWidth = penWidth_;
     p.cmds.push_back({PathCmd::Move, {{x, y}}});
     paths.push_back(std::move(p));
-    markDisplayChanged();
+    changed();
 }
 
 void Shape::lineTo(double x, double y) {
     if (paths.empty()) moveTo(x, y);
     paths.back().cmds.push_back({PathCmd::Line, {{x, y}}});
-    markDisplayChanged();
+    changed();
 }
 
 Rect Shape::contentBounds() const {

@@ -198,18 +198,25 @@ Rect pathBounds(const Path& p);
 
 class Shape : public DisplayObject {
   public:
+    // Paths given anew (assigned) are noticed on their own; paths changed in place must be
+    // followed by changed(), as the pen below does.
     std::vector<Path> paths;
     // Runtime drawing, in the style of a pen: lineStyle then moveTo/lineTo.
     void clear();
     void lineStyle(double width, uint32_t rgb, double alpha = 1);
     void moveTo(double x, double y);
     void lineTo(double x, double y);
-    void changed() { markDisplayChanged(); }
+    void changed() {
+        ++version_;
+        markDisplayChanged();
+    }
+    uint64_t version() const { return version_; } // counts changed()
 
     Rect contentBounds() const override;
     bool hitContent(Point p) const override;
 
   private:
+    uint64_t version_ = 0;
     Paint pen_;
     double penWidth_ = 1;
 };
@@ -230,14 +237,17 @@ class Text : public DisplayObject {
     void setText(const std::string& t) {
         if (t != text_) {
             text_ = t;
+            ++version_;
             markDisplayChanged();
         }
     }
+    uint64_t version() const { return version_; } // counts changes of the text
     Rect contentBounds() const override;
     bool hitContent(Point p) const override { return contentBounds().contains(p); }
 
   private:
     std::string text_;
+    uint64_t version_ = 0;
 };
 
 // A raster image (an icon from the network); pixels are premultiplied ARGB32.

@@ -5,10 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace eng::detail {
 
 namespace {
+
+// Draws in a row an item must have painted the same before it joins the still layer: what
+// has just stopped often moves again at once (a door between its frames), and the layer
+// is redrawn from the first item that changes.
+constexpr int kRestingDraws = 6;
 
 void mixMatrix(uint64_t& h, const Matrix& m) {
     for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty})
@@ -34,6 +40,72 @@ Rect inflated(const Rect& r, double dx, double dy) {
     return {r.x - dx, r.y - dy, r.w + 2 * dx, r.h + 2 * dy};
 }
 
+bool sameStyle(const TextStyle& a, const TextStyle& b) {
+    return a.size == b.size && a.rgb == b.rgb && a.bold == b.bold && a.align == b.align &&
+           a.width == b.width && a.lineHeight == b.lineHeight;
+}
+
+// What a shape's paths are, worked out again only when they changed since the last look.
+void describe(const Shape& shape, const DisplayList::ObjectInfo* was,
+              DisplayList::ObjectInfo& info) {
+    info.version = shape.version();
+    info.paths = shape.paths.data();
+    info.pathCount = shape.paths.size();
+    if (was && was->version == info.version && was->paths == info.paths &&
+        was->pathCount == info.pathCount) {
+        info.pathsHash = was->pathsHash;
+        info.local = was->local;
+        info.strokeHalf = was->strokeHalf;
+        return;
+    }
+    info.pathsHash = hashOf(shape.paths, 1.0);
+    info.local = Rect::null();
+    info.strokeHalf = -1;
+    for (const Path& p : shape.paths) {
+        if (p.fill.kind == Paint::None && p.stroke.kind == Paint::None) continue;
+        info.local.unite(pointsBounds(p));
+        if (p.stroke.kind != Paint::None)
+            info.strokeHalf = std::max(info.strokeHalf, std::max(p.strokeWidth, 1.0) / 2);
+    }
+}
+
+void describe(const Text& text, const DisplayList::ObjectInfo* was, DisplayList::ObjectInfo& info) {
+    info.version = text.version();
+    info.style = text.style;
+    if (was && was->version == info.version && sameStyle(was->style, info.style)) {
+        info.local = was->local;
+        return;
+    }
+    info.local = Rect::null();
+    if (!text.text().empty() && usableFontSize(text.style.size)) {
+        double pad = text.style.size * 0.3;
+        info.local = inflated(layoutText(text.style, text.text()).box, pad, pad);
+    }
+}
+
+// The device pixels drawing a leaf may touch, as the renderer's own bounds count them.
+Rect contentOnDevice(const DisplayObject& obj, const DisplayList::ObjectInfo& info,
+                     const Matrix& m) {
+    Rect out = Rect::null();
+    if (dynamic_cast<const Shape*>(&obj)) {
+        if (!info.local.isNull) {
+            double pad = 1;
+            if (info.strokeHalf >= 0) pad += info.strokeHalf * std::max(scaleX(m), scaleY(m)) + 1;
+            out = inflated(m.apply(info.local), pad, pad);
+        }
+    } else if (dynamic_cast<const Text*>(&obj)) {
+        out = inflated(m.apply(info.local), 1, 1);
+    } else {
+        return deviceBounds(obj, m, true);
+    }
+    if (obj.glow() && !out.isNull) {
+        const Glow& g = *obj.glow();
+        out = inflated(out, glowWidth(g.blurX, scaleX(m)) / 2 + 2.0,
+                       glowWidth(g.blurY, scaleY(m)) / 2 + 2.0);
+    }
+    return out;
+}
+
 } // namespace
 
 void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayList* before,
@@ -41,23 +113,38 @@ void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayLi
     items_.clear();
     objects_.clear();
     approximate_ = false;
+    standalone_ = true;
     before_ = before;
     cache_ = cache;
     w_ = w;
     h_ = h;
-    walk(root, Matrix{}, Rect{0, 0, double(w), double(h)}, nullptr);
+    walk(root, Matrix{}, std::nullopt, nullptr, -1);
+    damage_.clear();
+    stillPrefix_ = 0;
+    if (before && before->w_ == w && before->h_ == h)
+        compare(*before);
+    else
+        damage_.push_back({0, 0, w, h});
     before_ = nullptr;
     cache_ = nullptr;
+    if (cache)
+        for (const auto& [obj, info] : objects_)
+            if (info.hasImage)
+                cache->keep(info.imageKey, info.item >= 0 && size_t(info.item) < stillPrefix_);
 }
 
 // Mirrors how the renderer draws: invisible or transparent objects and transforms it cannot
 // draw through paint nothing; a clip rectangle stands in the parent's space.
-Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent, const Rect& outerClip,
-                       uint64_t* group) {
+Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
+                       const std::optional<Rect>& outerClip, uint64_t* group, int item) {
     if (!obj.visible() || !(obj.alpha() > 0)) return Rect::null();
-    Rect clip = outerClip;
-    if (const auto& own = obj.clipRect()) clip = intersection(clip, parent.apply(*own));
-    if (clip.isNull || clip.w <= 0 || clip.h <= 0) return Rect::null();
+    std::optional<Rect> clip = outerClip;
+    if (const auto& own = obj.clipRect()) {
+        if (parent.b != 0 || parent.c != 0) standalone_ = false;
+        Rect dev = parent.apply(*own);
+        clip = clip ? intersection(*clip, dev) : dev;
+        if (clip->isNull || clip->w <= 0 || clip->h <= 0) return Rect::null();
+    }
     const Matrix local = obj.matrix();
     if (!drawable(local)) return Rect::null();
     const Matrix m = local.then(parent);
@@ -68,12 +155,14 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent, const Rec
     const bool picture = !ct.identity() || (alpha < 1 && (container || glow));
     // Drawn as one item when the pixels depend on the whole subtree at once.
     const bool asOne = picture || (container && glow);
+    const Rect screen{0, 0, double(w_), double(h_)};
+    const Rect visible = clip ? intersection(*clip, screen) : screen;
 
     uint64_t key = 0x6a09e667f3bcc908ull;
     mix(key, uint64_t(reinterpret_cast<uintptr_t>(&obj)));
     mixMatrix(key, m);
     mix(key, alpha);
-    mixRect(key, clip);
+    if (clip) mixRect(key, *clip);
     if (glow)
         for (double v :
              {double(glow->color), glow->alpha, glow->blurX, glow->blurY, glow->strength})
@@ -81,37 +170,50 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent, const Rec
     for (double v : {ct.rMul, ct.gMul, ct.bMul, ct.aMul, ct.rOff, ct.gOff, ct.bOff, ct.aOff})
         mix(key, v);
 
+    // An item of its own unless it is drawn inside another; a plain container is no item.
+    const bool ownItem = !group && (asOne || !container);
+    if (ownItem) {
+        item = int(items_.size());
+        items_.push_back({&obj, 0, Rect::null(), parent, clip, 0});
+    }
     ObjectInfo info;
+    info.item = item;
     uint64_t* into = asOne ? &key : group;
     if (container) {
         for (const ObjPtr& child : container->children())
-            info.bounds.unite(walk(*child, m, clip, into ? into : nullptr));
+            info.bounds.unite(walk(*child, m, clip, into, item));
         if (glow && !info.bounds.isNull)
             info.bounds = inflated(info.bounds, std::ceil(glow->blurX * scaleX(m)) / 2 + 3,
                                    std::ceil(glow->blurY * scaleY(m)) / 2 + 3);
-        info.bounds = intersection(info.bounds, clip);
+        info.bounds = intersection(info.bounds, visible);
     } else {
-        info.bounds = intersection(deviceBounds(obj, m, true), clip);
+        const ObjectInfo* was = before_ ? before_->info(&obj) : nullptr;
         if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
-            info.hash = hashOf(shape->paths, picture ? 1.0 : alpha);
+            describe(*shape, was, info);
+        } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
+            describe(*text, was, info);
+        }
+        info.bounds = intersection(contentOnDevice(obj, info, m), visible);
+        if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+            info.hash = info.pathsHash;
+            mix(info.hash, picture ? 1.0 : alpha);
             info.placed = info.hash;
             mixMatrix(info.placed, m);
-            const ObjectInfo* was = before_ ? before_->info(&obj) : nullptr;
             info.settled = !was || was->placed == info.placed;
             info.cacheable = ShapeCache::worthKeeping(*shape) && !info.bounds.isNull;
             info.device = m;
             if (info.cacheable) info.cacheKey = ShapeCache::keyOf(info.hash, toCairo(m));
-            if (!info.settled && was->hasImage && was->hash == info.hash) {
+            if (!info.settled && was->hasImage && was->hash == info.hash && cache_ &&
+                cache_->has(was->imageKey)) {
                 info.moving = info.hasImage = true; // carries the image of where it rested
                 info.imageKey = was->imageKey;
                 info.imageDevice = was->imageDevice;
                 approximate_ = true;
-            } else if (info.settled && info.cacheable) {
+            } else if (info.cacheable) { // new, at rest, or moving with no image yet
                 info.hasImage = true;
                 info.imageKey = info.cacheKey;
                 info.imageDevice = m;
             }
-            if (info.hasImage && cache_) cache_->keep(info.imageKey);
             mix(key, info.hash);
             mix(key, uint64_t(info.moving)); // drawn exactly once it rests
         } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
@@ -122,13 +224,10 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent, const Rec
     }
     Rect bounds = info.bounds;
     objects_[&obj] = info;
-    if (bounds.isNull) return bounds;
-    if (group && !asOne) {
-        mix(*group, key);
-    } else if (group) {
-        mix(*group, key); // a picture inside a picture: part of the outer one
-    } else if (asOne || !container) {
-        items_.push_back({&obj, key, bounds});
+    if (group) mix(*group, key);
+    if (ownItem) {
+        items_[size_t(item)].key = key;
+        items_[size_t(item)].bounds = bounds;
     }
     return bounds;
 }
@@ -167,15 +266,15 @@ std::vector<PixelRect> merged(std::vector<PixelRect> rects, int w, int h) {
     constexpr size_t kMost = 6;
     for (bool again = true; again && rects.size() > 1;) {
         again = false;
-        size_t bi = 0, bj = 0;
-        long long best = -1;
+        size_t bi = 0, bj = 1;
+        long long best = std::numeric_limits<long long>::max(); // pixels a merge adds
         for (size_t i = 0; i < rects.size(); ++i)
             for (size_t j = i + 1; j < rects.size(); ++j) {
                 long long added =
                     area(unionOf(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
-                if (best < 0 || added < best) best = added, bi = i, bj = j;
+                if (added < best) best = added, bi = i, bj = j;
             }
-        if (best >= 0 && (best <= kSlack || rects.size() > kMost)) {
+        if (best <= kSlack || rects.size() > kMost) {
             rects[bi] = unionOf(rects[bi], rects[bj]);
             rects.erase(rects.begin() + long(bj));
             again = true;
@@ -190,8 +289,7 @@ std::vector<PixelRect> merged(std::vector<PixelRect> rects, int w, int h) {
 
 } // namespace
 
-std::vector<PixelRect> DisplayList::changedSince(const DisplayList& before) const {
-    if (w_ != before.w_ || h_ != before.h_) return {PixelRect{0, 0, w_, h_}};
+void DisplayList::compare(const DisplayList& before) {
     // Items that keep their key and their order among each other paint the same pixels;
     // everything else repaints where it was and where it is.
     std::unordered_map<const DisplayObject*, size_t> where;
@@ -200,25 +298,31 @@ std::vector<PixelRect> DisplayList::changedSince(const DisplayList& before) cons
         where[before.items_[i].obj] = i;
     std::vector<bool> kept(before.items_.size(), false);
     std::vector<PixelRect> rects;
-    auto damage = [&](const Rect& r) {
+    auto hurt = [&](const Rect& r) {
+        if (r.isNull) return;
         PixelRect p = toPixels(r, w_, h_);
         if (p.w > 0 && p.h > 0) rects.push_back(p);
     };
     long long last = -1;
-    for (const Item& item : items_) {
+    bool prefix = true;
+    for (Item& item : items_) {
         auto it = where.find(item.obj);
         if (it != where.end() && (long long)it->second > last &&
             before.items_[it->second].key == item.key) {
             kept[it->second] = true;
             last = (long long)it->second;
+            item.stillFor = before.items_[it->second].stillFor + 1;
         } else {
-            damage(item.bounds);
+            hurt(item.bounds);
         }
+        if (prefix && item.stillFor >= kRestingDraws)
+            ++stillPrefix_;
+        else
+            prefix = false;
     }
     for (size_t i = 0; i < before.items_.size(); ++i)
-        if (!kept[i]) damage(before.items_[i].bounds);
-    if (rects.empty()) return rects;
-    return merged(std::move(rects), w_, h_);
+        if (!kept[i]) hurt(before.items_[i].bounds);
+    if (!rects.empty()) damage_ = merged(std::move(rects), w_, h_);
 }
 
 } // namespace eng::detail

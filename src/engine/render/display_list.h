@@ -10,6 +10,7 @@
 #include "engine/render/shape_cache.h"
 
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -31,14 +32,42 @@ class DisplayList {
         bool hasImage = false, moving = false;
         ShapeCache::Key imageKey{};
         Matrix imageDevice;
+        int item = -1; // the item it is painted in
+        // What its content gave the last time it was looked at, kept while it stays the same
+        // (same version, same paths vector, same text style).
+        uint64_t version = 0;
+        const void* paths = nullptr;
+        size_t pathCount = 0;
+        uint64_t pathsHash = 0;
+        Rect local = Rect::null(); // shapes: their painted points; texts: their padded box
+        double strokeHalf = -1;    // shapes: half the widest stroke, or -1 without strokes
+        TextStyle style;
+    };
+
+    // One thing a draw paints, with what it needs to be drawn on its own: its parent's device
+    // transform and the clip of its ancestors (device space).
+    struct Item {
+        const DisplayObject* obj;
+        uint64_t key;
+        Rect bounds;
+        Matrix parent;
+        std::optional<Rect> clip;
+        int stillFor = 0; // draws in a row it has painted the same pixels
     };
 
     // Lists `root` drawn on a w x h target. `before` (the previous draw's list, or null) tells
-    // which shapes moved; `cache` (or null) hears which shapes are on screen.
+    // what moved and what rests; `cache` (or null) hears which images are still needed.
     void build(const DisplayObject& root, int w, int h, const DisplayList* before,
                ShapeCache* cache);
-    // The pixels that differ from `before`'s draw, as a few rectangles within the target.
-    std::vector<PixelRect> changedSince(const DisplayList& before) const;
+    // The pixels that differ from `before`'s draw, as a few rectangles within the target (the
+    // whole target when there was no list before).
+    const std::vector<PixelRect>& damage() const { return damage_; }
+    const std::vector<Item>& items() const { return items_; }
+    // How many of the first items have rested for several draws: the still bottom of the
+    // picture, drawn once into a layer.
+    size_t stillPrefix() const { return stillPrefix_; }
+    // Every item can be drawn on its own (no clip stands under a rotation).
+    bool standalone() const { return standalone_; }
     // Some shape was drawn from the image of where it rested: the next draw, moved or not,
     // draws it exactly where it now is.
     bool approximate() const { return approximate_; }
@@ -48,18 +77,18 @@ class DisplayList {
     }
 
   private:
-    struct Item {
-        const DisplayObject* obj;
-        uint64_t key;
-        Rect bounds;
-    };
-    Rect walk(const DisplayObject& obj, const Matrix& parent, const Rect& clip, uint64_t* group);
+    Rect walk(const DisplayObject& obj, const Matrix& parent, const std::optional<Rect>& clip,
+              uint64_t* group, int item);
+    void compare(const DisplayList& before);
 
     std::vector<Item> items_;
     std::unordered_map<const DisplayObject*, ObjectInfo> objects_;
+    std::vector<PixelRect> damage_;
     const DisplayList* before_ = nullptr;
     ShapeCache* cache_ = nullptr;
     int w_ = 0, h_ = 0;
+    size_t stillPrefix_ = 0;
+    bool standalone_ = true;
     bool approximate_ = false;
 };
 

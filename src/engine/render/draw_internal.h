@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/display.h"
+#include "engine/render/render.h"
 
 #include <cairo.h>
 
@@ -21,6 +22,9 @@ double scaleY(const Matrix& m);
 // overhang and glow spread all count.
 Rect deviceBounds(const DisplayObject& obj, const Matrix& m, bool ownGlow = true);
 Rect intersection(const Rect& a, const Rect& b); // null when they miss
+Rect pointsBounds(const Path& path);             // of its points, control points included
+int glowWidth(double blur, double scale);        // device pixels of a glow's blur
+bool usableFontSize(double size);
 void drawShape(cairo_t* cr, const Shape& shape, double alpha);
 
 void mix(uint64_t& h, uint64_t v);

@@ -550,12 +550,12 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const Draw
             drawShape(cr, *shape, alpha);
             return;
         }
-        // A shape that moved since the draw before is drawn straight: it will likely move
-        // again. Still and new ones go through their image, made on first sight.
+        // Shapes go through their image, made on first sight; one that moves is drawn from
+        // the image of where it was until it rests.
         bool cached = false;
         if (ctx->cache && info->moving)
             cached = ctx->cache->drawMoved(cr, info->imageKey, info->imageDevice, info->device);
-        else if (ctx->cache && info->cacheable && info->settled)
+        else if (ctx->cache && info->hasImage)
             cached = ctx->cache->draw(cr, *shape, alpha, info->cacheKey);
         if (!cached) drawShape(cr, *shape, alpha);
     } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
@@ -782,6 +782,7 @@ Renderer::Renderer(int width, int height)
 
 Renderer::~Renderer() {
     if (surface_) cairo_surface_destroy(surface_);
+    if (layer_) cairo_surface_destroy(layer_);
 }
 
 bool Renderer::settling() const {
@@ -803,6 +804,9 @@ void Renderer::resize(int width, int height) {
     if (surface_ && width == width_ && height == height_) return;
     if (surface_) cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    if (layer_) cairo_surface_destroy(layer_);
+    layer_ = nullptr;
+    layerItems_.clear();
     cache_->clear(); // images made for the old size fit no more
     cache_->setScreen(width, height);
     width_ = width;
@@ -820,29 +824,100 @@ void Renderer::draw(const DisplayObject& root) {
     render(root, false);
 }
 
-bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
-    ShapeCache* cache = caching_ ? cache_.get() : nullptr;
-    list_->build(root, width_, height_, onlyChanges ? before_.get() : nullptr, cache);
-    damage_ = onlyChanges ? list_->changedSince(*before_)
-                          : std::vector<PixelRect>{PixelRect{0, 0, width_, height_}};
-    cairo_t* cr = cairo_create(surface_);
-    DrawCtx ctx{cache, list_.get(), {}};
-    for (const PixelRect& r : damage_) {
-        if (r.w <= 0 || r.h <= 0) continue;
-        cairo_save(cr);
-        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+namespace {
+
+// Draws one item of the list where it stands in the tree, within `area` (device pixels).
+void drawItem(cairo_t* cr, const DisplayList::Item& item, const Rect& area, DrawCtx& ctx) {
+    if (!item.bounds.intersects(area)) return;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (item.clip) {
+        cairo_rectangle(cr, item.clip->x, item.clip->y, item.clip->w, item.clip->h);
         cairo_clip(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    }
+    cairo_matrix_t parent = toCairo(item.parent);
+    cairo_set_matrix(cr, &parent);
+    ctx.area = area;
+    drawObjectAt(cr, *item.obj, item.obj->matrix(), &ctx);
+    cairo_restore(cr);
+}
+
+void clipTo(cairo_t* cr, const PixelRect& r) {
+    cairo_rectangle(cr, r.x, r.y, r.w, r.h);
+    cairo_clip(cr);
+}
+
+Rect rectOf(const PixelRect& r) {
+    return Rect{double(r.x), double(r.y), double(r.w), double(r.h)};
+}
+
+} // namespace
+
+// The still bottom of the picture (the first items, at rest for several draws) is kept in an
+// opaque layer: it is drawn once, extended as more comes to rest, and copied under each
+// redrawn rectangle; only what lies above it is drawn again.
+void Renderer::updateLayer(DrawCtx& ctx) {
+    const auto& items = list_->items();
+    size_t valid = 0;
+    while (valid < layerItems_.size() && valid < items.size() &&
+           layerItems_[valid].first == items[valid].obj &&
+           layerItems_[valid].second == items[valid].key)
+        ++valid;
+    size_t want = list_->stillPrefix();
+    if (valid < layerItems_.size()) layerItems_.clear(); // something under the top changed
+    if (want <= layerItems_.size()) return;
+    if (!layer_) layer_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    cairo_t* cr = cairo_create(layer_);
+    if (layerItems_.empty()) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        ctx.area = Rect{double(r.x), double(r.y), double(r.w), double(r.h)};
-        drawObject(cr, root, &ctx);
-        cairo_restore(cr);
+    }
+    const Rect screen{0, 0, double(width_), double(height_)};
+    for (size_t i = layerItems_.size(); i < want; ++i) {
+        drawItem(cr, items[i], screen, ctx);
+        layerItems_.push_back({items[i].obj, items[i].key});
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(layer_);
+}
+
+bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
+    ShapeCache* cache = caching_ ? cache_.get() : nullptr;
+    list_->build(root, width_, height_, &root == lastRoot_ ? before_.get() : nullptr, cache);
+    damage_ =
+        onlyChanges ? list_->damage() : std::vector<PixelRect>{PixelRect{0, 0, width_, height_}};
+    DrawCtx ctx{cache, list_.get(), {}};
+    if (!damage_.empty()) {
+        if (list_->standalone())
+            updateLayer(ctx);
+        else
+            layerItems_.clear();
+        cairo_t* cr = cairo_create(surface_);
+        const auto& items = list_->items();
+        for (const PixelRect& r : damage_) {
+            if (r.w <= 0 || r.h <= 0) continue;
+            cairo_save(cr);
+            clipTo(cr, r);
+            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            if (!layerItems_.empty())
+                cairo_set_source_surface(cr, layer_, 0, 0);
+            else
+                cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            if (list_->standalone()) {
+                for (size_t i = layerItems_.size(); i < items.size(); ++i)
+                    drawItem(cr, items[i], rectOf(r), ctx);
+            } else {
+                ctx.area = rectOf(r);
+                drawObject(cr, root, &ctx);
+            }
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface_);
     }
     cache_->endFrame();
-    cairo_destroy(cr);
-    cairo_surface_flush(surface_);
     std::swap(list_, before_);
     lastRoot_ = &root;
     dirty_ = false;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -19,6 +20,7 @@ namespace eng {
 namespace detail {
 class ShapeCache;
 class DisplayList;
+struct DrawCtx;
 } // namespace detail
 
 // A rectangle of whole pixels.
@@ -61,11 +63,14 @@ class Renderer {
 
   private:
     bool render(const DisplayObject& root, bool onlyChanges);
+    void updateLayer(detail::DrawCtx& ctx);
 
     cairo_surface_t* surface_ = nullptr;
     std::unique_ptr<detail::ShapeCache> cache_;
     std::unique_ptr<detail::DisplayList> list_, before_; // this draw's and the last one's
     std::vector<PixelRect> damage_;
+    cairo_surface_t* layer_ = nullptr; // the still bottom of the picture, opaque
+    std::vector<std::pair<const DisplayObject*, uint64_t>> layerItems_; // what it holds
     bool caching_ = true;
     int width_ = 0, height_ = 0;
     uint64_t frames_ = 0;

@@ -88,22 +88,29 @@ bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, cons
     Entry& e = it->second;
     e.kept = frame_;
     Matrix rel = made.inverted().then(now); // where it was drawn -> where it is
-    bool shift = rel.a == 1 && rel.b == 0 && rel.c == 0 && rel.d == 1 &&
-                 rel.tx == std::round(rel.tx) && rel.ty == std::round(rel.ty);
+    auto near = [](double v, double to) { return std::fabs(v - to) < 1e-9; };
+    bool shift = near(rel.a, 1) && near(rel.b, 0) && near(rel.c, 0) && near(rel.d, 1);
+    double ox = std::floor(made.tx) + e.dx, oy = std::floor(made.ty) + e.dy;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_matrix_t cm = toCairo(rel);
-    cairo_transform(cr, &cm);
-    cairo_set_source_surface(cr, e.image, std::floor(made.tx) + e.dx, std::floor(made.ty) + e.dy);
-    cairo_pattern_set_filter(cairo_get_source(cr),
-                             shift ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    if (shift) { // a move alone: to the nearest whole pixel, a plain copy
+        cairo_set_source_surface(cr, e.image, ox + std::round(rel.tx), oy + std::round(rel.ty));
+    } else {
+        cairo_matrix_t cm = toCairo(rel);
+        cairo_transform(cr, &cm);
+        cairo_set_source_surface(cr, e.image, ox, oy);
+        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    }
     cairo_paint(cr);
     cairo_restore(cr);
     return true;
 }
 
-void ShapeCache::keep(const Key& key) {
-    if (auto it = entries_.find(key); it != entries_.end()) it->second.kept = frame_;
+void ShapeCache::keep(const Key& key, bool layered) {
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.kept = frame_;
+        it->second.layered = layered;
+    }
 }
 
 void ShapeCache::setScreen(int w, int h) {
@@ -142,7 +149,17 @@ ShapeCache::Entries::iterator ShapeCache::make(const Key& key, const Shape& shap
     double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
     int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
     size_t bytes = size_t(w) * h * 4;
-    if (w <= 0 || h <= 0 || bytes_ + bytes > budget_) return entries_.end();
+    if (w <= 0 || h <= 0 || bytes > budget_) return entries_.end();
+    for (auto it = entries_.begin(); bytes_ + bytes > budget_ && it != entries_.end();) {
+        if (!it->second.layered) {
+            ++it;
+            continue;
+        }
+        bytes_ -= it->second.bytes;
+        cairo_surface_destroy(it->second.image);
+        it = entries_.erase(it);
+    }
+    if (bytes_ + bytes > budget_) return entries_.end();
     cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_t* ic = cairo_create(image);
     cairo_matrix_t local = m;

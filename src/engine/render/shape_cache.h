@@ -32,8 +32,10 @@ class ShapeCache {
     // Draws the image with key `key`, made under device transform `made`, as the shape looks
     // under `now` (resampled unless it only moved by whole pixels); false when there is none.
     bool drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now);
-    // The shape with this key is on screen in the current draw: its image stays.
-    void keep(const Key& key);
+    bool has(const Key& key) const { return entries_.count(key) != 0; }
+    // The shape with this key is on screen in the current draw: its image stays. An image of
+    // a shape inside the still layer is the first to make room for another.
+    void keep(const Key& key, bool layered);
     // Releases the images of shapes that were not on screen in this draw.
     void endFrame();
     void clear();
@@ -48,6 +50,7 @@ class ShapeCache {
         double dx, dy; // image origin relative to the translation rounded down to whole pixels
         size_t bytes;
         uint64_t kept;
+        bool layered = false;
     };
     using Entries = std::map<Key, Entry>;
     Entries::iterator make(const Key& key, const Shape& shape, double alpha,
