@@ -19,6 +19,7 @@
 class GameTest : public ::testing::Test {
   protected:
     std::unique_ptr<eng::Runtime> game;
+    long httpTimeoutMs = 2000; // the game's HTTP time-out, set before startGame
 
     // Starts the game; the probe goes to `probeUrl` (a refusing port by default).
     void startGame(const std::string& probeUrl = refusedUrl("/amfphp/gateway.php"), int w = 1280,
@@ -28,7 +29,7 @@ class GameTest : public ::testing::Test {
         MyVar::cframe.reset();
         settings() = Settings{};
         settings().probeUrl = probeUrl;
-        settings().httpTimeoutMs = 2000;
+        settings().httpTimeoutMs = httpTimeoutMs;
         settings().applistUrl = "http://apps.test/ourapp_mobile.html";
         settings().storeUrl = "http://store.test/manor";
         settings().ratingUrl = "http://store.test/rate";
