@@ -117,8 +117,9 @@ class NetworkFaults : public RoomTest,
     std::mutex lock;
     std::condition_variable release;
     bool stopping = false;
-    std::string iconBase;                 // where the good feed's icons are
-    std::atomic<bool> hugeStopped{false}; // the client hung up on a huge body
+    std::string iconBase;            // where the good feed's icons are
+    std::atomic<int> hugeServed{0};  // huge bodies begun
+    std::atomic<int> hugeStopped{0}; // huge bodies the client hung up on
 
     void SetUp() override {
         httpTimeoutMs = 800;
@@ -155,6 +156,7 @@ class NetworkFaults : public RoomTest,
         // body would take in its stride (spaces after XML, bytes after a PNG's end).
         s.Get(R"(/huge/.*)", [this, good](const httplib::Request& req, httplib::Response& res) {
             std::string start = good(req.path);
+            ++hugeServed;
             res.set_chunked_content_provider(
                 "application/octet-stream", [this, start](size_t offset, httplib::DataSink& sink) {
                     constexpr size_t kTotal = 64u << 20;
@@ -166,7 +168,7 @@ class NetworkFaults : public RoomTest,
                         offset == 0 ? start
                                     : std::string(64 * 1024, endsWith(start, ">") ? ' ' : '\0');
                     if (sink.write(piece.data(), piece.size())) return true;
-                    hugeStopped = true;
+                    ++hugeStopped;
                     return false;
                 });
         });
@@ -322,9 +324,10 @@ TEST_P(NetworkFaults, EndAsTheGamesFailureWhileTapsStillWork) {
     }
     }
     if (std::string(fault.label) == "HugeBody") {
-        for (int i = 0; i < 500 && !hugeStopped; ++i)
+        for (int i = 0; i < 500 && hugeStopped < hugeServed; ++i)
             std::this_thread::sleep_for(10ms);
-        EXPECT_TRUE(hugeStopped) << "the transfer stops at the request's limit";
+        EXPECT_GT(hugeServed, 0);
+        EXPECT_EQ(hugeStopped, hugeServed) << "every transfer stops at its request's limit";
     }
 }
 
