@@ -354,4 +354,137 @@ INSTANTIATE_TEST_SUITE_P(Table, NetworkFaults,
                                     std::get<0>(info.param).label;
                          });
 
+// ---- addresses handed to the browser -------------------------------------------------------
+
+struct Address {
+    const char* label;
+    std::string url;
+    bool opened; // a web page, handed to the browser
+};
+
+const std::string kLongAddress = "https://apps.test/" + std::string(8000, 'q');
+
+const Address kAddresses[] = {
+    {"Https", "https://apps.test/page", true},
+    {"Http", "http://apps.test/page", true},
+    {"EightThousandCharacters", kLongAddress, true},
+    {"File", "file:///etc/passwd", false},
+    {"Script", "javascript:alert(document.cookie)", false},
+    {"NoHost", "http:///etc/passwd", false},
+    {"Empty", "", false},
+};
+
+// The doors by which an address leaves the game: the app-list page (its web view), the other
+// game's store page, and the store's rating page.
+enum class Door { AppList, StoreLink, RatingPage };
+
+class BrowserAddresses : public RoomTest,
+                         public ::testing::WithParamInterface<std::tuple<Address, Door>> {
+  protected:
+    LocalServer server;
+    void SetUp() override {
+        server.server.Get("/amfphp/gateway.php",
+                          [](const httplib::Request&, httplib::Response& res) {
+                              res.set_content("ok", "text/plain");
+                          });
+        ASSERT_TRUE(server.start());
+    }
+    // The web view's card, which lies on the stage above the game.
+    eng::Container* card() {
+        for (auto& child : game->stage().children())
+            if (child->name == "webView" && child->asContainer())
+                if (auto* c = child->asContainer()->getChildByName("card")) return c->asContainer();
+        return nullptr;
+    }
+    std::vector<std::string> cardTexts() {
+        std::vector<std::string> out;
+        if (eng::Container* c = card())
+            for (auto& child : c->children())
+                if (auto* t = dynamic_cast<eng::Text*>(child.get())) out.push_back(t->text());
+        return out;
+    }
+};
+
+TEST_P(BrowserAddresses, OnlyWebPagesReachTheBrowser) {
+    const auto& [address, door] = GetParam();
+    const std::string& url = address.url;
+    beforeBuild = [&](Settings& s) { s.ratingUrl = url; };
+    startGame(server.url("/amfphp/gateway.php"));
+    for (int i = 0; i < 100 && root().netStatus == 0; ++i)
+        wait(50);
+    ASSERT_EQ(root().netStatus, 1);
+    settings().applistUrl = url;
+    settings().storeUrl = url;
+    state();
+    nlohmann::json opened;
+    switch (door) {
+    case Door::AppList: {
+        tap("gameAll.NewAppMc");
+        auto s = state();
+        opened = s["opened"];
+        EXPECT_TRUE(s["overlays"]["webView"]) << "the panel stands for the page either way";
+        EXPECT_TRUE(root().sw_view);
+        std::vector<std::string> texts = cardTexts();
+        ASSERT_FALSE(texts.empty());
+        eng::Text* shown = dynamic_cast<eng::Text*>(card()->getChildByName("url"));
+        if (address.opened) {
+            ASSERT_NE(shown, nullptr);
+            std::string lines = shown->text();
+            size_t breaks = size_t(std::count(lines.begin(), lines.end(), '\n'));
+            EXPECT_LE(breaks, 1u) << "two lines at most";
+            if (url.size() > 200) {
+                EXPECT_TRUE(endsWith(lines, "\u2026")) << lines;
+            } else {
+                EXPECT_EQ(lines, url);
+            }
+        } else {
+            EXPECT_EQ(shown, nullptr) << "an address that is not a page is not shown";
+            for (const std::string& t : texts) {
+                if (!url.empty()) {
+                    EXPECT_EQ(t.find(url), std::string::npos) << t;
+                }
+            }
+        }
+        back();
+        EXPECT_FALSE(state()["overlays"]["webView"]) << "the back key closes the panel";
+        break;
+    }
+    case Door::StoreLink:
+        showScreen("cong");
+        tap("gameAll.logoMc");
+        opened = state()["opened"];
+        break;
+    case Door::RatingPage:
+        tap("gameAll.wmc");
+        opened = state()["opened"];
+        break;
+    }
+    if (address.opened) {
+        EXPECT_EQ(opened, nlohmann::json::array({url}));
+    } else {
+        EXPECT_TRUE(opened.empty()) << opened.dump();
+    }
+}
+
+std::string doorName(Door d) {
+    switch (d) {
+    case Door::AppList:
+        return "AppList";
+    case Door::StoreLink:
+        return "StoreLink";
+    case Door::RatingPage:
+        return "RatingPage";
+    }
+    return "";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrowserAddresses,
+                         ::testing::Combine(::testing::ValuesIn(kAddresses),
+                                            ::testing::Values(Door::AppList, Door::StoreLink,
+                                                              Door::RatingPage)),
+                         [](const auto& info) {
+                             return doorName(std::get<1>(info.param)) +
+                                    std::get<0>(info.param).label;
+                         });
+
 } // namespace
