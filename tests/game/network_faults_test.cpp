@@ -122,7 +122,7 @@ class NetworkFaults : public RoomTest,
     std::atomic<int> hugeStopped{0}; // huge bodies the client hung up on
 
     void SetUp() override {
-        httpTimeoutMs = 800;
+        httpTimeoutMs = 1200; // long beside a tap, short for the table
         auto& s = server.server;
         // What each request expects, so that only the fault can make it fail.
         auto good = [this](const std::string& path) {
