@@ -4,6 +4,7 @@
 // of the library, and the memory a walk through all of the room's views holds.
 #include "app/game.h"
 #include "app/settings.h"
+#include "engine/platform/panel_kit.h"
 #include "engine/render/render.h"
 #include "engine/run/runtime.h"
 #include "engine/run/script.h"
@@ -629,8 +630,18 @@ void BM_PlaythroughMemory(benchmark::State& state) {
     state.counters["ratio_to_empty_program"] = double(gameKb) / double(emptyKb);
 }
 
+// The web view's address line for an address of `range(0)` characters: two lines at most,
+// 416 units wide, as the panel lays it out.
+void BM_WrapAddress(benchmark::State& state) {
+    std::string url = "https://apps.test/" + std::string(size_t(state.range(0)), 'q');
+    eng::TextStyle style = eng::panel::styleOf(13, 0, false, 480);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(eng::panel::wrap(url, style, 416, 2));
+}
+
 } // namespace
 
+BENCHMARK(BM_WrapAddress)->Arg(8000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainFill)
     ->Args({1280, 768})
     ->Args({1920, 1080})

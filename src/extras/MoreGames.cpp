@@ -19,6 +19,7 @@ const char* const kCategories[] = {"Escape_Game", "Dress_up_Game", "Kissing_Game
                                    "Hidden_Objects"};
 constexpr size_t kMaxFeed = 2u << 20; // bytes of feed read at most
 constexpr int kMaxIconSide = 1024;    // pixels a side of an icon at most
+constexpr size_t kMaxIcon = 2u << 20; // bytes of an icon read at most
 constexpr double kSlotW = 110, kSlotH = 100;
 constexpr int kSlots = 10;
 
@@ -95,7 +96,9 @@ void MoreGames::Main() {
     std::string category = kCategories[choice - 1];
     spin(getChildByName("loadingMc"), true);
     uint64_t fill = fill_;
-    request_ = rt().http().get(settings().promoServer + "/admin/new_xmlview.php",
+    eng::HttpOptions feedLimit;
+    feedLimit.maxBody = kMaxFeed;
+    request_ = rt().http().get(settings().promoServer + "/admin/new_xmlview.php", feedLimit,
                                [this, fill, category](const eng::HttpResult& r) {
                                    if (fill != fill_) return;
                                    request_ = 0;
@@ -139,7 +142,9 @@ void MoreGames::loadIcon() {
     uint64_t fill = fill_;
     const std::string& url = picked[size_t(FimgInd)].icon;
     if (!eng::isWebUrl(url)) return; // an icon that cannot be fetched: loading stops here
-    request_ = rt().http().get(url, [this, fill](const eng::HttpResult& r) {
+    eng::HttpOptions iconLimit;
+    iconLimit.maxBody = kMaxIcon;
+    request_ = rt().http().get(url, iconLimit, [this, fill](const eng::HttpResult& r) {
         if (fill != fill_) return;
         request_ = 0;
         if (r.ok) iconArrived(r.body);
@@ -189,7 +194,9 @@ void MoreGames::sendMyScore(int k) {
     const std::string& id = picked[size_t(k)].id;
     if (!plainNumber(id)) return;
     // A report the server only counts: nothing waits for its answer.
-    rt().http().get(settings().promoServer + "/admin/?page=counter&id=" + id,
+    eng::HttpOptions statusOnly;
+    statusOnly.statusOnly = true;
+    rt().http().get(settings().promoServer + "/admin/?page=counter&id=" + id, statusOnly,
                     [](const eng::HttpResult&) {});
 }
 

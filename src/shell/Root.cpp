@@ -17,7 +17,10 @@ void Root::startUp() {
     scaleSetting();
     urlPath = settings().probeUrl;
     std::weak_ptr<DisplayObject> self = weak_from_this();
-    nloader = rt().http().get(urlPath, [this, self](const eng::HttpResult& r) {
+    // Only the outcome counts: the answer's status, never its body.
+    eng::HttpOptions statusOnly;
+    statusOnly.statusOnly = true;
+    nloader = rt().http().get(urlPath, statusOnly, [this, self](const eng::HttpResult& r) {
         if (self.expired()) return;
         if (r.ok) {
             if (completionAttached_) checkConnection();

@@ -173,6 +173,55 @@ TEST_F(NetTest, BodyIsCappedAtFourMegabytes) {
     }
 }
 
+struct OptionsCase {
+    std::string path;
+    eng::HttpOptions options;
+    bool ok;
+    long status;
+    std::string body;  // checked when ok
+    std::string error; // part of the message when it fails
+};
+
+eng::HttpOptions statusOnly() {
+    eng::HttpOptions o;
+    o.statusOnly = true;
+    return o;
+}
+eng::HttpOptions limitedTo(size_t bytes) {
+    eng::HttpOptions o;
+    o.maxBody = bytes;
+    return o;
+}
+
+TEST_F(NetTest, EachRequestKeepsWhatItsOptionsAllow) {
+    const OptionsCase cases[] = {
+        {"/hello", statusOnly(), true, 200, "", ""},
+        {"/moved", statusOnly(), true, 200, "", ""}, // the redirect is followed first
+        {"/missing", statusOnly(), false, 404, "", "404"},
+        {"/hop?n=5", statusOnly(), false, 302, "", "redirect"},
+        {"/chunked?n=67108864", statusOnly(), true, 200, "", ""}, // 64 MB, never read
+        {"/sized?n=100", limitedTo(100), true, 200, std::string(100, 'x'), ""},
+        {"/sized?n=101", limitedTo(100), false, 200, "", "100 bytes"},
+        {"/chunked?n=65537", limitedTo(64 * 1024), false, 200, "", "64 KB"},
+    };
+    auto http = eng::makeCurlHttp(5000);
+    for (const OptionsCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::optional<eng::HttpResult> r;
+        http->get(url(c.path), c.options, [&](const eng::HttpResult& res) { r = res; });
+        for (int i = 0; i < 200 && !r; ++i)
+            http->poll(50);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(r->ok, c.ok);
+        EXPECT_EQ(r->status, c.status);
+        if (c.ok) {
+            EXPECT_EQ(r->body, c.body);
+        } else {
+            EXPECT_NE(r->error.find(c.error), std::string::npos) << r->error;
+        }
+    }
+}
+
 TEST_F(NetTest, FailuresWithoutAResponse) {
     const int closed = freePort();
     const std::string cases[] = {

@@ -11,6 +11,7 @@
 
 #include "support/local_server.h"
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -19,6 +20,9 @@
 class GameTest : public ::testing::Test {
   protected:
     std::unique_ptr<eng::Runtime> game;
+    long httpTimeoutMs = 2000; // the game's HTTP time-out, set before startGame
+    // Changes the settings that the game is built with (the rating page is fixed then).
+    std::function<void(Settings&)> beforeBuild;
 
     // Starts the game; the probe goes to `probeUrl` (a refusing port by default).
     void startGame(const std::string& probeUrl = refusedUrl("/amfphp/gateway.php"), int w = 1280,
@@ -28,7 +32,7 @@ class GameTest : public ::testing::Test {
         MyVar::cframe.reset();
         settings() = Settings{};
         settings().probeUrl = probeUrl;
-        settings().httpTimeoutMs = 2000;
+        settings().httpTimeoutMs = httpTimeoutMs;
         settings().applistUrl = "http://apps.test/ourapp_mobile.html";
         settings().storeUrl = "http://store.test/manor";
         settings().ratingUrl = "http://store.test/rate";
@@ -36,6 +40,7 @@ class GameTest : public ::testing::Test {
         settings().promoServer = refusedUrl("");
         settings().videoPolicyHost = refusedUrl("");
         settings().videoPlayerHost = refusedUrl("");
+        if (beforeBuild) beforeBuild(settings());
         game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
         game->start();
         wait(200);

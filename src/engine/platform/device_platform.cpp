@@ -3,6 +3,7 @@
 #include "engine/platform/panel_kit.h"
 #include "engine/platform/platform_impl.h"
 
+#include "engine/core/safe_io.h"
 #include "engine/core/stage.h"
 
 #include <SDL.h>
@@ -24,8 +25,10 @@ class PanelPlatform : public Platform {
         if (panel_) panel_->removeFromParent();
     }
 
+    // The one door to the system browser: only http and https addresses pass; anything else
+    // (a file, a script, an empty setting) is dropped without a trace.
     void openUrl(const std::string& url) override {
-        if (url.empty()) return;
+        if (!isWebUrl(url)) return;
         opened_.push_back(url);
         handToBrowser(url);
     }
@@ -41,7 +44,9 @@ class PanelPlatform : public Platform {
         return exitRequested_;
     }
 
-    // The page goes to the browser; the panel stands in for it over the game until Back.
+    // The page goes to the browser; the panel stands in for it over the game until Back. An
+    // address that is not a web page is neither opened nor shown: the panel tells that the
+    // page cannot be opened, as a web view shows a page that fails.
     void showWebView(Rect viewport, const std::string& url) override {
         if (viewport.w <= 0 || viewport.h <= 0)
             viewport = {0, 0, double(watch_.stage().stageWidth()),
@@ -85,7 +90,8 @@ class PanelPlatform : public Platform {
         TextStyle title = styleOf(30, kInk, true, w);
         TextStyle line = styleOf(18, kInk, false, w);
         TextStyle small = styleOf(13, kInkSoft, false, w);
-        auto urlLines = wrap(url, small, w - 64, 2);
+        const bool web = isWebUrl(url);
+        auto urlLines = web ? wrap(url, small, w - 64, 2) : std::vector<std::string>{};
         const double h = pad + lineHeight(title) + 8 + 4 + 18 + lineHeight(line) + 6 +
                          lineHeight(small) * double(urlLines.size()) + 22 + ph + pad;
         auto card = std::make_shared<Container>();
@@ -101,11 +107,15 @@ class PanelPlatform : public Platform {
         y += lineHeight(title) + 8;
         card->addChild(shapeOf({roundRectPath({-28, y, 56, 4}, 2, Paint::solid(kAccent))}));
         y += 4 + 18;
-        card->addChild(label("The page is open in your browser.", line, -w / 2, y));
+        card->addChild(
+            label(web ? "The page is open in your browser." : "The page cannot be opened.", line,
+                  -w / 2, y));
         y += lineHeight(line) + 6;
-        auto urlText = label(joinLines(urlLines), small, -w / 2, y);
-        urlText->name = "url";
-        card->addChild(urlText);
+        if (web) {
+            auto urlText = label(joinLines(urlLines), small, -w / 2, y);
+            urlText->name = "url";
+            card->addChild(urlText);
+        }
 
         // "Press Back to return" in a pill at the foot of the card.
         const double pw = 230, py = h / 2 - pad - ph;
@@ -148,7 +158,8 @@ class DesktopPlatform final : public PanelPlatform {
     // SDL hands the URL to the desktop's opener directly, with no shell in between.
     void handToBrowser(const std::string& url) override {
         if (SDL_OpenURL(url.c_str()) != 0)
-            SDL_Log("could not open %s: %s", url.c_str(), SDL_GetError());
+            SDL_Log("could not open %s: %s", printable(url).c_str(),
+                    printable(SDL_GetError()).c_str());
     }
 };
 

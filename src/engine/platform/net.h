@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace eng {
 
@@ -17,13 +18,28 @@ struct HttpResult {
     std::string error; // why it failed: refused, time-out, bad status, ...
 };
 
+// What one request keeps of its answer. Every request ends by the client's time-out, however
+// slowly the answer drips in, and follows at most five redirects.
+struct HttpOptions {
+    // Bytes of body kept at most: a longer body ends the request as a failure at once, without
+    // reading the rest.
+    size_t maxBody = 4u << 20;
+    // Only the status matters: the request ends as soon as the final status and headers are in,
+    // its body neither read nor waited for (an endless body is still an answer).
+    bool statusOnly = false;
+};
+
 class Http {
   public:
     virtual ~Http() = default;
     // Starts a request; `done` runs on the event thread, from poll(), exactly once, unless the
     // request is cancelled first. A request without an answer ends by its time-out as a
     // failure.
-    virtual uint64_t get(const std::string& url, std::function<void(const HttpResult&)> done) = 0;
+    virtual uint64_t get(const std::string& url, const HttpOptions& options,
+                         std::function<void(const HttpResult&)> done) = 0;
+    uint64_t get(const std::string& url, std::function<void(const HttpResult&)> done) {
+        return get(url, HttpOptions{}, std::move(done));
+    }
     virtual void cancel(uint64_t request) = 0;
     virtual size_t inFlight() const = 0;
     // Delivers finished outcomes; waits up to `waitMs` real milliseconds for one when none is

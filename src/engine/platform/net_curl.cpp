@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,7 +21,6 @@
 namespace eng {
 namespace {
 
-constexpr size_t kMaxBody = 4 * 1024 * 1024;
 constexpr int kMaxRedirects = 5;
 // Upper bound of one idle wait of the worker; curl_multi_wakeup cuts it short whenever there
 // is something to do, so this only bounds the damage if a wake-up were ever lost.
@@ -38,20 +38,60 @@ void globalInit() {
 struct Transfer {
     uint64_t id = 0;
     CURL* easy = nullptr;
+    HttpOptions options;
     std::string body;
     bool tooBig = false;
+    bool redirects = false; // the response being read names a Location to follow
+    long stoppedAt = 0;     // the status a status-only transfer stopped at (0: not stopped)
     char error[CURL_ERROR_SIZE] = {};
 };
 
+// "1 MB", "64 KB" or "100 bytes", for the message of a body that is too long.
+std::string sizeText(size_t bytes) {
+    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+bool startsNoCase(const char* data, size_t n, const char* prefix) {
+    for (size_t i = 0; prefix[i]; ++i)
+        if (i >= n || std::tolower(static_cast<unsigned char>(data[i])) != prefix[i]) return false;
+    return true;
+}
+
+// Returning anything but the byte count aborts the transfer with CURLE_WRITE_ERROR.
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (t->body.size() + n > kMaxBody) {
+    if (t->options.statusOnly) {
+        // A body of a response whose headers did not stop the transfer (one that named a
+        // redirect curl did not take): its status is the answer.
+        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->stoppedAt);
+        return 0;
+    }
+    if (n > t->options.maxBody - t->body.size()) {
         t->tooBig = true;
-        return 0; // aborts the transfer with CURLE_WRITE_ERROR
+        return 0;
     }
     t->body.append(data, n);
     return n;
+}
+
+// A status-only transfer stops at the blank line that ends the headers of the final response:
+// not an interim 1xx, nor a redirect that curl goes on to follow.
+size_t readHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    size_t n = size * count;
+    if (!t->options.statusOnly) return n;
+    if (startsNoCase(data, n, "http/")) t->redirects = false; // a new response begins
+    if (startsNoCase(data, n, "location:")) t->redirects = true;
+    bool blank = n == 0 || data[0] == '\r' || data[0] == '\n';
+    if (!blank) return n;
+    long status = 0;
+    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || (status >= 300 && status <= 399 && t->redirects)) return n;
+    t->stoppedAt = status;
+    return 0;
 }
 
 class CurlHttp final : public Http {
@@ -78,12 +118,14 @@ class CurlHttp final : public Http {
         curl_multi_cleanup(multi_);
     }
 
-    uint64_t get(const std::string& url, std::function<void(const HttpResult&)> done) override {
+    using Http::get;
+    uint64_t get(const std::string& url, const HttpOptions& options,
+                 std::function<void(const HttpResult&)> done) override {
         uint64_t id = nextId_++;
         waiting_[id] = std::move(done);
         {
             std::lock_guard lock(mu_);
-            incoming_.push_back({id, url});
+            incoming_.push_back({id, url, options});
         }
         curl_multi_wakeup(multi_);
         return id;
@@ -145,6 +187,7 @@ class CurlHttp final : public Http {
     struct Request {
         uint64_t id;
         std::string url;
+        HttpOptions options;
     };
     struct Outcome {
         uint64_t id;
@@ -179,6 +222,7 @@ class CurlHttp final : public Http {
     void begin(const Request& r) {
         auto t = std::make_unique<Transfer>();
         t->id = r.id;
+        t->options = r.options;
         t->easy = curl_easy_init();
         if (!t->easy) {
             HttpResult res;
@@ -194,13 +238,21 @@ class CurlHttp final : public Http {
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        // One time-out for the whole exchange: a server that drips its answer a byte at a time
+        // is cut off like one that never answers.
         curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs_);
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs_);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBody));
+        // An announced length over the limit fails before any body is read; a status-only
+        // request stops before the body, whatever its length.
+        if (!t->options.statusOnly)
+            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                             static_cast<curl_off_t>(t->options.maxBody));
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl decodes
         curl_easy_setopt(e, CURLOPT_USERAGENT, "EscapeRoom/1.0");
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, readHeader);
+        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
         curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
         if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
@@ -239,9 +291,13 @@ class CurlHttp final : public Http {
     static HttpResult finish(Transfer& t, CURLcode code) {
         HttpResult res;
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &res.status);
+        if (code == CURLE_WRITE_ERROR && t.stoppedAt > 0) {
+            res.status = t.stoppedAt; // stopped on purpose once the status was known
+            code = CURLE_OK;
+        }
         if (code != CURLE_OK) {
             if (t.tooBig || code == CURLE_FILESIZE_EXCEEDED)
-                res.error = "response body larger than 4 MB";
+                res.error = "response body larger than " + sizeText(t.options.maxBody);
             else if (code == CURLE_OPERATION_TIMEDOUT)
                 res.error =
                     std::string("timed out: ") + (t.error[0] ? t.error : curl_easy_strerror(code));

@@ -4,28 +4,35 @@
 #include "engine/core/svgpath.h"
 
 #include <algorithm>
-#include <sstream>
+#include <string_view>
 #include <utility>
 
 namespace eng::panel {
 
 namespace {
 
-// Index of the start of the UTF-8 character before `i`.
-size_t prevChar(const std::string& s, size_t i) {
-    if (i == 0) return 0;
-    --i;
-    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
-        --i;
-    return i;
+// A UTF-8 character is at most four bytes: stray continuation bytes beyond that count as
+// characters of their own, so no step below runs far.
+bool continues(std::string_view s, size_t i) {
+    return (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
 }
 
 // Index just past the UTF-8 character at `i`.
-size_t nextChar(const std::string& s, size_t i) {
+size_t nextChar(std::string_view s, size_t i) {
     if (i >= s.size()) return s.size();
+    size_t end = std::min(s.size(), i + 4);
     ++i;
-    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80)
+    while (i < end && continues(s, i))
         ++i;
+    return i;
+}
+
+// Start of the UTF-8 character that holds byte `i` (or the end, from the end on).
+size_t charStart(std::string_view s, size_t i) {
+    if (i >= s.size()) return s.size();
+    size_t stop = i >= 3 ? i - 3 : 0;
+    while (i > stop && continues(s, i))
+        --i;
     return i;
 }
 
@@ -91,39 +98,112 @@ double measure(const std::string& text, const TextStyle& style) {
     return probe.contentBounds().w;
 }
 
+namespace {
+
+// No line holds more than this many bytes, however narrow its characters: a run of
+// zero-width or unmeasurable characters is still cut into lines of bounded size.
+constexpr size_t kMaxLineBytes = 4096;
+
+struct Fit {
+    size_t bytes = 0; // a whole number of characters
+    double width = 0;
+};
+
+// The longest start of `s` that is at most `room` wide. The prefix doubles until it no longer
+// fits, then a binary search finds the cut, so the cost is a few measurements of text no
+// longer than twice the cut, however long `s` is.
+Fit longestFit(std::string_view s, const TextStyle& style, double room) {
+    s = s.substr(0, charStart(s, std::min(s.size(), kMaxLineBytes)));
+    Fit fit;
+    if (s.empty() || !(room >= 0)) return fit;
+    auto widthOf = [&](size_t n) { return measure(std::string(s.substr(0, n)), style); };
+    size_t over = 0; // the shortest prefix known not to fit
+    for (size_t n = nextChar(s, 0);; n = std::max(charStart(s, 2 * n), nextChar(s, n))) {
+        double w = widthOf(n);
+        if (!(w <= room)) {
+            over = n;
+            break;
+        }
+        fit = {n, w};
+        if (n == s.size()) return fit;
+    }
+    for (;;) {
+        size_t mid = charStart(s, fit.bytes + (over - fit.bytes) / 2);
+        if (mid <= fit.bytes) mid = nextChar(s, fit.bytes);
+        if (mid >= over) return fit;
+        double w = widthOf(mid);
+        if (w <= room)
+            fit = {mid, w};
+        else
+            over = mid;
+    }
+}
+
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+} // namespace
+
+// Each word is measured once, against the room left on its line; a word longer than a line
+// is cut by longestFit. Lines stop as soon as one more than `maxLines` is known, so the cost
+// follows what is shown, not the length of the text.
 std::vector<std::string> wrap(const std::string& text, const TextStyle& style, double maxWidth,
                               size_t maxLines) {
-    auto fits = [&](const std::string& s) { return measure(s, style) <= maxWidth; };
     std::vector<std::string> lines;
-    std::istringstream paragraphs(text);
-    std::string paragraph;
-    while (std::getline(paragraphs, paragraph)) {
-        std::istringstream words(paragraph);
-        std::string word, line;
-        while (words >> word) {
-            std::string joined = line.empty() ? word : line + " " + word;
-            if (fits(joined)) {
-                line = std::move(joined);
-                continue;
+    if (maxLines == 0) return lines;
+    const double space = measure(" ", style);
+    auto full = [&] { return lines.size() > maxLines; };
+    std::string_view rest = text;
+    while (!rest.empty() && !full()) {
+        size_t end = std::min(rest.find('\n'), rest.size());
+        std::string_view paragraph = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+        std::string line;
+        double lineWidth = 0;
+        while (!full()) {
+            while (!paragraph.empty() && isSpace(paragraph.front()))
+                paragraph.remove_prefix(1);
+            if (paragraph.empty()) break;
+            size_t n = 0;
+            while (n < paragraph.size() && !isSpace(paragraph[n]))
+                ++n;
+            std::string_view word = paragraph.substr(0, n);
+            paragraph.remove_prefix(n);
+            if (!line.empty()) {
+                Fit fit = line.size() + 1 + word.size() <= kMaxLineBytes
+                              ? longestFit(word, style, maxWidth - lineWidth - space)
+                              : Fit{};
+                if (fit.bytes == word.size()) {
+                    line += ' ';
+                    line += word;
+                    lineWidth += space + fit.width;
+                    continue;
+                }
+                lines.push_back(std::exchange(line, {}));
+                lineWidth = 0;
+                if (full()) break;
             }
-            if (!line.empty()) lines.push_back(line);
-            line = word;
-            while (!fits(line)) { // cut the word where it overflows
-                size_t cut = line.size();
-                while (cut > 0 && !fits(line.substr(0, cut)))
-                    cut = prevChar(line, cut);
-                if (cut == 0) cut = nextChar(line, 0); // not even one fits: take one anyway
-                lines.push_back(line.substr(0, cut));
-                line.erase(0, cut);
+            // The word starts its line; cut it where it overflows.
+            while (!full()) {
+                Fit fit = longestFit(word, style, maxWidth);
+                if (fit.bytes == word.size()) {
+                    line = word;
+                    lineWidth = fit.width;
+                    break;
+                }
+                size_t cut = fit.bytes > 0 ? fit.bytes : nextChar(word, 0);
+                lines.emplace_back(word.substr(0, cut));
+                word.remove_prefix(cut);
             }
         }
-        if (!line.empty()) lines.push_back(line);
+        if (!line.empty() && !full()) lines.push_back(std::move(line));
     }
-    if (lines.size() > maxLines) {
+    if (full()) {
         lines.resize(maxLines);
         std::string& last = lines.back();
-        while (!last.empty() && !fits(last + "\u2026"))
-            last.erase(prevChar(last, last.size()));
+        Fit keep = longestFit(last, style, maxWidth - measure("\u2026", style));
+        last.resize(keep.bytes);
         last += "\u2026";
     }
     return lines;

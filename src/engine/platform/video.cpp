@@ -6,8 +6,11 @@
 #include "engine/core/svgpath.h"
 #include "engine/run/runtime.h"
 
+#include <pugixml.hpp>
+
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <utility>
 
 namespace eng {
@@ -22,6 +25,25 @@ constexpr double kBaseW = 650, kBaseH = 450;
 
 // Whole seconds of the start time go into the page's address.
 constexpr double kMaxStartSeconds = 1e9;
+
+// Bytes read at most of the permission file and of the player.
+constexpr size_t kMaxPolicy = 64u << 10;
+constexpr size_t kMaxPlayer = 1u << 20;
+
+HttpOptions limitedTo(size_t bytes) {
+    HttpOptions o;
+    o.maxBody = bytes;
+    return o;
+}
+
+// The permission file is a cross-domain policy: an XML document of that root element. It is
+// read as plain elements, without document types or entities.
+bool isPolicy(const std::string& body) {
+    pugi::xml_document doc;
+    unsigned options = pugi::parse_default & ~pugi::parse_doctype;
+    if (!doc.load_buffer(body.data(), body.size(), options)) return false;
+    return std::string_view(doc.document_element().name()) == "cross-domain-policy";
+}
 
 Path filled(std::vector<PathCmd> cmds, Paint fill) {
     Path p;
@@ -95,7 +117,8 @@ void VideoPlayer::load(const std::string& policyUrl, const std::string& playerUr
     playerUrl_ = playerUrl;
     phase_ = Phase::Policy;
     showPhase();
-    request_ = http_.get(policyUrl, [this](const HttpResult& r) { fetched(Phase::Policy, r); });
+    request_ = http_.get(policyUrl, limitedTo(kMaxPolicy),
+                         [this](const HttpResult& r) { fetched(Phase::Policy, r); });
 }
 
 std::shared_ptr<Container> VideoPlayer::view() {
@@ -130,14 +153,14 @@ std::string VideoPlayer::watchUrl() const {
 
 void VideoPlayer::fetched(Phase phase, const HttpResult& result) {
     request_ = 0;
-    if (!result.ok) {
+    if (!result.ok || (phase == Phase::Policy && !isPolicy(result.body))) {
         fail();
         return;
     }
     if (phase == Phase::Policy) {
         phase_ = Phase::Player;
-        request_ =
-            http_.get(playerUrl_, [this](const HttpResult& r) { fetched(Phase::Player, r); });
+        request_ = http_.get(playerUrl_, limitedTo(kMaxPlayer),
+                             [this](const HttpResult& r) { fetched(Phase::Player, r); });
         return;
     }
     phase_ = Phase::Initialised;

@@ -28,7 +28,9 @@ class VideoPlayer {
     VideoPlayer& operator=(const VideoPlayer&) = delete;
 
     // policyUrl: the service's permission file; playerUrl: the player itself. Both are fetched
-    // with `http` (policy first, then player); when both answered ok the player is
+    // with `http` (policy first, then player), each with a bounded body (64 KB for the policy,
+    // 1 MB for the player); the policy must be an XML document whose root element is
+    // cross-domain-policy. When both answered ok the player is
     // initialised: `loaded` runs once with true, and on the next event-thread turn (a 0 ms
     // clock delay owned by view(), so the view must be on the stage then) the player becomes
     // ready and onReady fires. Any failure: `loaded(false)`, never ready, nothing retried.
