@@ -62,8 +62,9 @@ TEST_F(ScriptReader, RefusesWhatCannotBeMeantOnTheLineThatSaysIt) {
          "s.txt:4: wait takes milliseconds"},
         {"control bytes are escaped", "jump\x1b[2J\x07 1 2\n", 1,
          "s.txt:1: unknown command \"jump\\x1b[2J\\x07\""},
-        {"a long token is cut", "tap " + std::string(10 << 20, 'a') + "\n", 1,
-         "s.txt:1: path \"aaaa"},
+        {"a long token is cut", "tap " + std::string(60000, 'a') + "\n", 1, "s.txt:1: path \"aaaa"},
+        {"a line of 10 MB", "frames 1\ntap " + std::string(10 << 20, 'a') + "\n", 1,
+         "s.txt:2: the line is longer than 65536 bytes"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -77,14 +77,14 @@ class MixerAudio final : public Audio {
   public:
     explicit MixerAudio(const std::map<std::string, std::string>& files) : files_(files) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "audio: no sound (%s)\n", SDL_GetError());
+            std::fprintf(stderr, "audio: no sound (%s)\n", printable(SDL_GetError()).c_str());
             return;
         }
         subsystem_ = true;
         // The mixer runs at the rate and format the sounds are made in, so nothing is
         // converted when they load; SDL adapts the device behind it.
         if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
-            std::fprintf(stderr, "audio: no sound (%s)\n", Mix_GetError());
+            std::fprintf(stderr, "audio: no sound (%s)\n", printable(Mix_GetError()).c_str());
             return;
         }
         open_ = true;

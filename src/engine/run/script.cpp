@@ -25,6 +25,9 @@ constexpr double kMaxStageSide = 16384;
 // A drag moves the pointer every few pixels, in at most this many moves.
 constexpr double kDragStepPx = 8;
 constexpr int kMaxDragMoves = 1000;
+// A command fits on a line of this many bytes; a longer line is a mistake (or an attack on
+// the memory that splitting it would take).
+constexpr size_t kMaxLineBytes = 64 * 1024;
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -120,6 +123,11 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
+        if (line.size() > kMaxLineBytes) {
+            err << printable(name, 400) << ":" << lineNo << ": the line is longer than "
+                << kMaxLineBytes << " bytes\n";
+            return 1;
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> args;
