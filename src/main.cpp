@@ -1,17 +1,19 @@
 // escape-room: play in a window, run a headless input script, or render a contact sheet.
 #include "app/game.h"
 #include "app/settings.h"
+#include "engine/core/safe_io.h"
 #include "engine/render/render.h"
 #include "engine/run/script.h"
 #include "engine/run/window.h"
 
 #include <SDL.h>
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <charconv>
+#include <future>
 #include <iostream>
-#include <sstream>
+#include <optional>
+#include <set>
+#include <string_view>
 
 namespace {
 
@@ -23,9 +25,44 @@ const char* kUsage =
     "          --promo-server URL --video-id ID --video-policy-host URL\n"
     "          --video-player-host URL --http-timeout-ms MS --assets DIR\n";
 
+constexpr size_t kMaxScriptBytes = 16 << 20;
+constexpr long kMaxStageSide = 16384;
+constexpr long kMaxHttpTimeoutMs = 10 * 60 * 1000;
+
+// A mistake on the command line: one line saying what is wrong, status 2.
 int usage(const std::string& problem) {
-    std::cerr << "escape-room: " << problem << "\n" << kUsage;
+    std::cerr << "escape-room: " << problem << " (escape-room --help lists the options)\n";
     return 2;
+}
+
+// An option's value as it goes into a message.
+std::string quoted(std::string_view text) {
+    return "\"" + eng::printable(text) + "\"";
+}
+
+// All of `text` as a whole decimal number from `lo` to `hi`.
+std::optional<long> wholeIn(std::string_view text, long lo, long hi) {
+    long v = 0;
+    const char* end = text.data() + text.size();
+    auto [at, ec] = std::from_chars(text.data(), end, v);
+    if (ec != std::errc() || at != end || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
+// "WxH" with whole sides the stage can have.
+bool parseSize(std::string_view text, int* width, int* height) {
+    const size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    auto w = wholeIn(text.substr(0, x), 1, kMaxStageSide);
+    auto h = wholeIn(text.substr(x + 1), 1, kMaxStageSide);
+    if (!w || !h) return false;
+    *width = int(*w);
+    *height = int(*h);
+    return true;
+}
+
+std::string libraryProblem(const eng::LibraryError& e) {
+    return "escape-room: asset library: " + eng::printable(e.what(), 600);
 }
 
 } // namespace
@@ -35,7 +72,7 @@ int main(int argc, char** argv) {
     std::string script, sheetSymbol, sheetPng, assets = ASSETS_DIR;
     int width = 1280, height = 768;
     Settings& s = settings();
-    const std::pair<const char*, std::string Settings::*> urlFlags[] = {
+    const std::pair<const char*, std::string Settings::*> textFlags[] = {
         {"--probe-url", &Settings::probeUrl},
         {"--applist-url", &Settings::applistUrl},
         {"--store-url", &Settings::storeUrl},
@@ -45,71 +82,91 @@ int main(int argc, char** argv) {
         {"--video-policy-host", &Settings::videoPolicyHost},
         {"--video-player-host", &Settings::videoPlayerHost},
     };
+    std::set<std::string> given;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a.rfind("--", 0) != 0) return usage("unexpected argument " + quoted(a));
+        if (!given.insert(a).second) return usage(quoted(a) + " is given twice");
+        // The next argument, unless it is missing or another option.
         auto value = [&](std::string* out) {
-            if (i + 1 >= argc) return false;
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0 || !*argv[i + 1])
+                return false;
             *out = argv[++i];
             return true;
         };
         std::string v;
-        auto flag = std::find_if(std::begin(urlFlags), std::end(urlFlags),
+        auto flag = std::find_if(std::begin(textFlags), std::end(textFlags),
                                  [&](auto& f) { return a == f.first; });
-        if (flag != std::end(urlFlags)) {
+        if (flag != std::end(textFlags)) {
             if (!value(&(s.*(flag->second)))) return usage(a + " needs a value");
         } else if (a == "--headless") {
             headless = true;
         } else if (a == "--fullscreen") {
             fullscreen = true;
-        } else if (a == "--help" || a == "-h") {
-            std::cout << kUsage;
-            return 0;
         } else if (a == "--script") {
             if (!value(&script)) return usage("--script needs a file");
         } else if (a == "--sheet") {
             if (!value(&sheetSymbol) || !value(&sheetPng)) return usage("--sheet needs SYMBOL PNG");
         } else if (a == "--size") {
-            if (!value(&v) || std::sscanf(v.c_str(), "%dx%d", &width, &height) != 2 || width < 1 ||
-                height < 1 || width > 16384 || height > 16384)
-                return usage("--size needs WxH, for example 1280x768");
+            if (!value(&v)) return usage("--size needs WxH, for example 1280x768");
+            if (!parseSize(v, &width, &height))
+                return usage("--size " + quoted(v) + " is not WxH with whole sides from 1 to " +
+                             std::to_string(kMaxStageSide));
         } else if (a == "--assets") {
             if (!value(&assets)) return usage("--assets needs a folder");
         } else if (a == "--http-timeout-ms") {
-            if (!value(&v) || std::atol(v.c_str()) < 1) return usage(a + " needs milliseconds");
-            s.httpTimeoutMs = std::atol(v.c_str());
+            if (!value(&v)) return usage(a + " needs milliseconds");
+            auto ms = wholeIn(v, 1, kMaxHttpTimeoutMs);
+            if (!ms)
+                return usage(a + " " + quoted(v) + " is not whole milliseconds from 1 to " +
+                             std::to_string(kMaxHttpTimeoutMs));
+            s.httpTimeoutMs = *ms;
         } else {
-            return usage("unknown option " + a);
+            return usage("unknown option " + quoted(a));
         }
     }
+    if (!sheetSymbol.empty() && (headless || fullscreen))
+        return usage("--sheet goes with neither --headless nor --fullscreen");
     if (headless && script.empty()) return usage("--headless needs --script FILE");
-
-    // The library is read before anything opens: a broken one stops here.
-    std::shared_ptr<eng::Library> lib;
-    try {
-        lib = eng::Library::load(assets);
-    } catch (const eng::LibraryError& e) {
-        std::cerr << "escape-room: asset library: " << e.what() << "\n";
-        return 1;
-    }
+    if (!script.empty() && !headless) return usage("--script runs only with --headless");
+    if (headless && fullscreen) return usage("--fullscreen needs a window, not --headless");
 
     if (!sheetSymbol.empty()) {
+        std::shared_ptr<eng::Library> lib;
+        try {
+            lib = eng::Library::load(assets);
+        } catch (const eng::LibraryError& e) {
+            std::cerr << libraryProblem(e) << "\n";
+            return 1;
+        }
         registerGameClasses();
         std::string error;
         if (!eng::renderSheet(*lib, sheetSymbol, sheetPng, &error)) {
-            std::cerr << "escape-room: --sheet: " << error << "\n";
+            std::cerr << "escape-room: --sheet: " << eng::printable(error, 600) << "\n";
             return 1;
         }
         return 0;
     }
 
     if (headless) {
-        std::ifstream in(script);
-        if (!in) {
-            std::cerr << "escape-room: cannot read the script " << script << "\n";
+        std::string error;
+        std::optional<std::string> text = eng::readRegularFile(script, kMaxScriptBytes, &error);
+        if (!text) {
+            std::cerr << "escape-room: cannot read the script " << quoted(script) << ": "
+                      << eng::printable(error) << "\n";
             return 1;
         }
-        std::stringstream text;
-        text << in.rdbuf();
+        std::shared_ptr<eng::Library> lib;
+        try {
+            lib = eng::Library::load(assets);
+        } catch (const eng::LibraryError& e) {
+            std::cerr << libraryProblem(e) << "\n";
+            return 1;
+        }
         GameOptions opts{true, width, height, ""};
         auto rt = makeGame(lib, opts);
         eng::Renderer renderer(width, height);
@@ -127,14 +184,27 @@ int main(int argc, char** argv) {
             *error = "cannot write " + png;
             return false;
         };
-        return eng::runScript(*rt, text.str(), script, hooks, std::cout, std::cerr);
+        return eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);
     }
 
+    // The library is parsed while SDL opens the window; a broken one still stops the game
+    // before it starts, whether or not a window opened.
+    auto loading = std::async(std::launch::async, [&] { return eng::Library::load(assets); });
     eng::WindowOptions wopts{width, height, fullscreen, "Escape Room"};
     std::string error;
-    if (!eng::openWindow(wopts, &error)) {
-        std::cerr << "escape-room: no display to open a window on (" << error << ").\n"
-                  << "To run without a window: escape-room --headless --script FILE\n";
+    const bool windowOpen = eng::openWindow(wopts, &error);
+    std::shared_ptr<eng::Library> lib;
+    try {
+        lib = loading.get();
+    } catch (const eng::LibraryError& e) {
+        std::cerr << libraryProblem(e) << "\n";
+        eng::closeWindow();
+        SDL_Quit();
+        return 1;
+    }
+    if (!windowOpen) {
+        std::cerr << "escape-room: no display to open a window on (" << eng::printable(error)
+                  << "); to run without a window: escape-room --headless --script FILE\n";
         return 1;
     }
     std::string prefs;

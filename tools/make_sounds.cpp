@@ -8,6 +8,8 @@
 // signals, a polynomial sine, a xorshift noise with a fixed seed per sound. Every compiler,
 // optimisation level and machine then writes the same files.
 
+#include "engine/platform/audio.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,7 +21,7 @@ namespace {
 
 using i64 = int64_t;
 
-constexpr i64 RATE = 22050;
+constexpr i64 RATE = eng::kSoundRate;
 
 // Fixed point. Gains, envelopes and filter coefficients are Q30 (ONE = 1.0); audio signals
 // are Q20 (UNIT = 1.0) so that a resonant filter's gain still leaves room in 64 bits.

@@ -1,10 +1,13 @@
-// The command line: a headless script through the shell, script errors, a broken asset
-// library, no display, and the contact sheet.
+// The command line: a headless script through the shell, script errors, options read
+// strictly, files that are no script or no sound, a broken asset library, no display, and the
+// contact sheet.
 #include "run.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 using nlohmann::json;
 
@@ -149,6 +152,178 @@ TEST(Cli, ShotWritesAPngOfTheStageSize) {
     EXPECT_EQ(be32(20), 400u);
 }
 
+// ---- options are read strictly: one line saying what is wrong, and nothing opens
+
+// Stand-ins in a case's arguments for files made when it runs.
+std::string standIn(const std::string& arg) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("er-cli-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    if (arg == "SCRIPT") return writeTemp("ok.txt", "frames 1\n");
+    if (arg == "FIFO") {
+        const fs::path fifo = dir / "fifo.txt";
+        if (!fs::exists(fifo)) mkfifo(fifo.c_str(), 0600);
+        return fifo.string();
+    }
+    if (arg == "FOLDER") return dir.string();
+    if (arg == "MISSING") return (dir / "missing.txt").string();
+    if (arg == "HUGE") { // one byte over what a script may hold, sparse on disk
+        const fs::path huge = dir / "huge.txt";
+        std::ofstream(huge).close();
+        fs::resize_file(huge, (16u << 20) + 1);
+        return huge.string();
+    }
+    return arg;
+}
+
+struct OptionCase {
+    const char* label;
+    std::vector<std::string> args;
+    int status; // 2: a mistake in the options; 1: a file that cannot be used
+    std::string message;
+};
+void PrintTo(const OptionCase& c, std::ostream* os) {
+    *os << c.label;
+}
+class Options : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(Options, AreRefusedInOneLineWithoutOpeningAnything) {
+    const OptionCase& c = GetParam();
+    std::vector<std::string> args;
+    for (const auto& a : c.args)
+        args.push_back(standIn(a));
+    // Without a display: a run that went on to open a window would say so.
+    RunResult r = runGame(args, {"DISPLAY", "WAYLAND_DISPLAY"}, 60);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line: " << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "control bytes are escaped";
+    EXPECT_LT(r.err.size(), 1000u) << "long values are cut";
+    EXPECT_EQ(r.err.find("display"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Options,
+    ::testing::Values(
+        OptionCase{"SizeWithJunk",
+                   {"--size", "100x100junk"},
+                   2,
+                   "--size \"100x100junk\" is not WxH with whole sides from 1 to 16384"},
+        OptionCase{"SizeZero", {"--size", "0x100"}, 2, "--size \"0x100\" is not WxH"},
+        OptionCase{"SizeNegative", {"--size", "100x-5"}, 2, "--size \"100x-5\" is not WxH"},
+        OptionCase{"SizeOverflow", {"--size", "99999999999999999999x100"}, 2, "is not WxH"},
+        OptionCase{"SizeTooLarge", {"--size", "16385x100"}, 2, "is not WxH"},
+        OptionCase{"SizeFraction", {"--size", "100.5x100"}, 2, "is not WxH"},
+        OptionCase{"SizeOneNumber", {"--size", "1280"}, 2, "is not WxH"},
+        OptionCase{"SizeMissing", {"--size"}, 2, "--size needs WxH"},
+        OptionCase{"TimeoutWithJunk",
+                   {"--http-timeout-ms", "5abc"},
+                   2,
+                   "--http-timeout-ms \"5abc\" is not whole milliseconds from 1 to 600000"},
+        OptionCase{"TimeoutZero", {"--http-timeout-ms", "0"}, 2, "is not whole milliseconds"},
+        OptionCase{"TimeoutNegative", {"--http-timeout-ms", "-1"}, 2, "is not whole milliseconds"},
+        OptionCase{"TimeoutOverflow",
+                   {"--http-timeout-ms", "99999999999999999999"},
+                   2,
+                   "is not whole milliseconds"},
+        OptionCase{"ScriptWithoutHeadless",
+                   {"--script", "SCRIPT"},
+                   2,
+                   "--script runs only with --headless"},
+        OptionCase{"HeadlessWithoutScript", {"--headless"}, 2, "--headless needs --script FILE"},
+        OptionCase{"ScriptNameIsAnOption", {"--script", "--headless"}, 2, "--script needs a file"},
+        OptionCase{"ScriptTwice",
+                   {"--headless", "--script", "SCRIPT", "--script", "SCRIPT"},
+                   2,
+                   "\"--script\" is given twice"},
+        OptionCase{
+            "SizeTwice", {"--size", "10x10", "--size", "20x20"}, 2, "\"--size\" is given twice"},
+        OptionCase{"Unknown", {"--frobnicate"}, 2, "unknown option \"--frobnicate\""},
+        OptionCase{"Stray", {"play"}, 2, "unexpected argument \"play\""},
+        OptionCase{"ControlBytes", {"--\x1b[2Jwipe"}, 2, "unknown option \"--\\x1b[2Jwipe\""},
+        OptionCase{"LongToken", {"--" + std::string(100000, 'y')}, 2, "more bytes)"},
+        OptionCase{"SheetWithHeadless",
+                   {"--headless", "--sheet", "Symbol30_3", "x.png"},
+                   2,
+                   "--sheet goes with neither --headless nor --fullscreen"},
+        OptionCase{"ScriptIsADevice",
+                   {"--headless", "--script", "/dev/zero"},
+                   1,
+                   "cannot read the script \"/dev/zero\": is not a regular file"},
+        OptionCase{"ScriptIsAFifo",
+                   {"--headless", "--script", "FIFO"},
+                   1,
+                   "fifo.txt\": is not a regular file"},
+        OptionCase{"ScriptIsAFolder",
+                   {"--headless", "--script", "FOLDER"},
+                   1,
+                   "\": is not a regular file"},
+        OptionCase{"ScriptIsMissing",
+                   {"--headless", "--script", "MISSING"},
+                   1,
+                   "missing.txt\": No such file or directory"},
+        OptionCase{"ScriptIsTooLarge",
+                   {"--headless", "--script", "HUGE"},
+                   1,
+                   "huge.txt\": is larger than 16777216 bytes"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Cli, StrictOptionsStillTakeEveryLegalValue) {
+    std::string png = writeTemp("edge.png", "");
+    RunResult r = runGame({"--headless", "--size", "16384x1", "--http-timeout-ms", "600000",
+                           "--script", writeTemp("edge.txt", "frames 1\nshot " + png + "\n"),
+                           "--probe-url", "http://127.0.0.1:9/x"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string data = readAll(png);
+    ASSERT_GT(data.size(), 24u);
+    EXPECT_EQ(data.substr(16, 8), std::string("\0\0\x40\0\0\0\0\x01", 8)) << "16384 x 1";
+}
+
+// ---- a sound file that is a device, a FIFO or a folder is no sound; the game runs on
+
+class UnusableSound : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(UnusableSound, IsLeftOutWithoutBlocking) {
+    namespace fs = std::filesystem;
+    const std::string kind = GetParam();
+    const fs::path dir =
+        fs::temp_directory_path() / ("er-sounds-" + std::to_string(getpid()) + kind);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "sounds");
+    const fs::path assets = fs::path(SOURCE_DIR) / "assets";
+    fs::create_directory_symlink(assets / "library", dir / "library");
+    for (const auto& e : fs::directory_iterator(assets / "sounds"))
+        fs::create_symlink(e.path(), dir / "sounds" / e.path().filename());
+    // The music, which the start screen plays at once, is the unusable file.
+    const fs::path music = dir / "sounds" / "bg.wav";
+    fs::remove(music);
+    if (kind == "device") fs::create_symlink("/dev/zero", music);
+    if (kind == "fifo") {
+        ASSERT_EQ(mkfifo(music.c_str(), 0600), 0);
+    }
+    if (kind == "folder") fs::create_directory(music);
+
+    RunResult r = runGame({"--headless", "--assets", dir.string(), "--script",
+                           writeTemp("sound.txt", "frames 3\nstate\ntap gameAll.playbtn\ntap "
+                                                  "gameAll.skipbtn\nwait 2600\ntap "
+                                                  "gameAll.games.rightbtn\nstate\n"),
+                           "--probe-url", "http://127.0.0.1:9/x"},
+                          {}, 60);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = r.lines();
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const json first = json::parse(lines[0]), second = json::parse(lines[1]);
+    EXPECT_EQ(first["sounds"], json::array()) << "no music to start";
+    EXPECT_FALSE(first["music"]);
+    EXPECT_EQ(second["view"], "f1") << "the game goes on";
+    EXPECT_EQ(second["sounds"], json::array({"Arrowsnd"})) << "the other sounds still play";
+    fs::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnusableSound, ::testing::Values("device", "fifo", "folder"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // ---- a broken library stops before any window, naming the file and the problem
 
 struct LibraryCase {
@@ -169,15 +344,30 @@ TEST_P(BrokenLibrary, StopsWithOneClearMessageAndStatusOne) {
         fs::create_directories(dir / "library");
         std::ofstream(dir / "library" / c.file) << c.content;
     }
-    // Without a display: it must fail on the library, not on the window.
-    RunResult r = runGame({"--assets", dir.string()}, {"DISPLAY", "WAYLAND_DISPLAY"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    if (c.file) {
-        EXPECT_NE(r.err.find((dir / "library" / c.file).string()), std::string::npos) << r.err;
+    // The library is parsed while the window opens. Without a display it must still fail on
+    // the library, not on the window; with a window opened meanwhile (SDL's offscreen driver,
+    // asked for by name) it closes it and says only what is wrong with the library.
+    RunResult noDisplay =
+        runGame({"--assets", dir.string()}, {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
+    RunResult window = runGame({"--assets", dir.string()}, {"DISPLAY", "WAYLAND_DISPLAY"}, 240,
+                               {"SDL_VIDEODRIVER=offscreen"});
+    for (const RunResult* r : {&noDisplay, &window}) {
+        EXPECT_EQ(r->status, 1);
+        EXPECT_NE(r->err.find(c.message), std::string::npos) << r->err;
+        if (c.file) {
+            EXPECT_NE(r->err.find((dir / "library" / c.file).string()), std::string::npos)
+                << r->err;
+        }
+        EXPECT_EQ(r->err.find("display"), std::string::npos) << r->err;
+        std::istringstream lines(r->err);
+        int ours = 0;
+        for (std::string l; std::getline(lines, l);)
+            ours += l.rfind("escape-room:", 0) == 0;
+        EXPECT_EQ(ours, 1) << "one message: " << r->err;
     }
-    EXPECT_EQ(r.err.find("display"), std::string::npos) << r.err;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one message: " << r.err;
+    // Probing for a display, SDL's drivers may have their own say; with a window there is none.
+    EXPECT_EQ(std::count(window.err.begin(), window.err.end(), '\n'), 1)
+        << "one message: " << window.err;
     fs::remove_all(dir);
 }
 

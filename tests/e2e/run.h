@@ -1,6 +1,9 @@
 // Runs the game's executable with arguments (no shell) and collects its output and status.
+// A run that has not ended after `limitSeconds` is killed: its test fails instead of hanging.
 #pragma once
 
+#include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -8,13 +11,14 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 struct RunResult {
-    int status = -1;
+    int status = -1; // -1: it did not run, or was killed for running too long
     std::string out, err;
     std::vector<std::string> lines() const {
         std::vector<std::string> v;
@@ -32,8 +36,10 @@ inline std::string readAll(const std::filesystem::path& p) {
     return ss.str();
 }
 
-// `unsetEnv` names variables the child must not see (DISPLAY, ...).
-inline RunResult runGame(std::vector<std::string> args, std::vector<std::string> unsetEnv = {}) {
+// `unsetEnv` names variables the child must not see (DISPLAY, ...); `setEnv` adds NAME=value
+// entries to what it sees.
+inline RunResult runGame(std::vector<std::string> args, std::vector<std::string> unsetEnv = {},
+                         int limitSeconds = 240, std::vector<std::string> setEnv = {}) {
     namespace fs = std::filesystem;
     static int n = 0;
     fs::path base = fs::temp_directory_path() /
@@ -49,8 +55,11 @@ inline RunResult runGame(std::vector<std::string> args, std::vector<std::string>
         bool drop = false;
         for (auto& u : unsetEnv)
             if (kv.rfind(u + "=", 0) == 0) drop = true;
+        for (auto& set : setEnv)
+            if (kv.rfind(set.substr(0, set.find('=') + 1), 0) == 0) drop = true;
         if (!drop) env.push_back(kv);
     }
+    env.insert(env.end(), setEnv.begin(), setEnv.end());
     args.insert(args.begin(), GAME_BINARY);
     std::vector<char*> argv, envp;
     for (auto& a : args)
@@ -61,14 +70,26 @@ inline RunResult runGame(std::vector<std::string> args, std::vector<std::string>
     envp.push_back(nullptr);
     pid_t pid = 0;
     RunResult r;
+    bool killed = false;
     if (posix_spawn(&pid, GAME_BINARY, &fa, nullptr, argv.data(), envp.data()) == 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
         int st = 0;
-        waitpid(pid, &st, 0);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        pid_t done = 0;
+        while ((done = waitpid(pid, &st, WNOHANG)) == 0 &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (done == pid) {
+            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+        } else {
+            kill(pid, SIGKILL);
+            waitpid(pid, &st, 0);
+            killed = true;
+        }
     }
     posix_spawn_file_actions_destroy(&fa);
     r.out = readAll(outPath);
     r.err = readAll(errPath);
+    if (killed) r.err += "\n[killed: still running after " + std::to_string(limitSeconds) + " s]";
     fs::remove(outPath);
     fs::remove(errPath);
     return r;

@@ -4,12 +4,16 @@
 
 #include <SDL_mixer.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <limits>
+#include <map>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace eng;
@@ -258,8 +262,26 @@ class MixerAudioTest : public ::testing::Test {
     std::unique_ptr<Audio> audio;
 };
 
+// Long enough to sound through a test: the effect repeated a thousand times.
+constexpr int64_t kLong = 1000;
+
+TEST_F(MixerAudioTest, OpensAtTheRateTheSoundsAreMadeAt) {
+    const std::string bytes = [] {
+        std::ifstream in(std::string(ASSETS_DIR) + "/sounds/bg.wav", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    ASSERT_GT(bytes.size(), 44u);
+    const auto u8 = [&](size_t i) { return uint32_t(static_cast<unsigned char>(bytes[i])); };
+    const uint32_t fileRate = u8(24) | u8(25) << 8 | u8(26) << 16 | u8(27) << 24;
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_EQ(Mix_QuerySpec(&rate, &format, &channels), 1);
+    EXPECT_EQ(uint32_t(rate), fileRate) << "no sound is resampled as it loads";
+    EXPECT_EQ(format, AUDIO_S16SYS);
+}
+
 TEST_F(MixerAudioTest, PlaysARealFileOnAChannelWithItsVolume) {
-    const ChannelId ch = audio->play("bg", kForever, 1.0);
+    const ChannelId ch = audio->play("click", kLong, 1.0);
     ASSERT_NE(ch, 0u);
     EXPECT_TRUE(audio->playing(ch));
     const auto on = sounding();
@@ -276,12 +298,38 @@ TEST_F(MixerAudioTest, PlaysARealFileOnAChannelWithItsVolume) {
     }
 }
 
-TEST_F(MixerAudioTest, StartsAtTheVolumeAskedAndKeepsChannelsApart) {
+TEST_F(MixerAudioTest, TheMusicStreamsOnItsOwnWithItsVolume) {
     const ChannelId music = audio->play("bg", kForever, 0.5);
-    const ChannelId other = audio->play("bg", kForever, 0.25);
     ASSERT_NE(music, 0u);
+    EXPECT_TRUE(audio->playing(music));
+    EXPECT_TRUE(Mix_PlayingMusic());
+    EXPECT_TRUE(sounding().empty()) << "no effect channel holds the music";
+    EXPECT_EQ(Mix_VolumeMusic(-1), 64);
+
+    const ChannelId click = audio->play("click", kLong, 0.25);
+    ASSERT_NE(click, 0u);
+    EXPECT_NE(click, music);
+    const auto on = sounding();
+    ASSERT_EQ(on.size(), 1u);
+    audio->setVolume(music, 1.0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+    EXPECT_EQ(Mix_Volume(on[0], -1), 32);
+    audio->setVolume(click, 0.5);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 128);
+    EXPECT_EQ(Mix_Volume(on[0], -1), 64);
+
+    audio->stopAll();
+    EXPECT_FALSE(Mix_PlayingMusic());
+    EXPECT_FALSE(audio->playing(music));
+    EXPECT_FALSE(audio->playing(click));
+}
+
+TEST_F(MixerAudioTest, StartsAtTheVolumeAskedAndKeepsChannelsApart) {
+    const ChannelId one = audio->play("click", kLong, 0.5);
+    const ChannelId other = audio->play("click", kLong, 0.25);
+    ASSERT_NE(one, 0u);
     ASSERT_NE(other, 0u);
-    EXPECT_NE(music, other);
+    EXPECT_NE(one, other);
     const auto on = sounding();
     ASSERT_EQ(on.size(), 2u);
     EXPECT_EQ(Mix_Volume(on[0], -1), 64);
@@ -292,7 +340,7 @@ TEST_F(MixerAudioTest, StartsAtTheVolumeAskedAndKeepsChannelsApart) {
 }
 
 TEST_F(MixerAudioTest, AStaleIdNoLongerReachesItsChannel) {
-    const ChannelId old = audio->play("bg", kForever, 1.0);
+    const ChannelId old = audio->play("click", kLong, 1.0);
     ASSERT_NE(old, 0u);
     const auto before = sounding();
     audio->stopAll();
@@ -300,7 +348,7 @@ TEST_F(MixerAudioTest, AStaleIdNoLongerReachesItsChannel) {
     EXPECT_TRUE(sounding().empty());
 
     // The next sound takes the same mixer channel; the old id must not touch it.
-    const ChannelId now = audio->play("bg", kForever, 0.25);
+    const ChannelId now = audio->play("click", kLong, 0.25);
     ASSERT_NE(now, 0u);
     EXPECT_NE(now, old);
     const auto on = sounding();
@@ -312,10 +360,24 @@ TEST_F(MixerAudioTest, AStaleIdNoLongerReachesItsChannel) {
     EXPECT_FALSE(audio->playing(0));
 }
 
+TEST_F(MixerAudioTest, AStaleMusicIdNoLongerReachesTheMusic) {
+    const ChannelId old = audio->play("bg", kForever, 1.0);
+    ASSERT_NE(old, 0u);
+    audio->stopAll();
+    const ChannelId again = audio->play("bg", kForever, 0.25); // from the top
+    ASSERT_NE(again, 0u);
+    EXPECT_NE(again, old);
+    audio->setVolume(old, 1.0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+    EXPECT_FALSE(audio->playing(old));
+    EXPECT_TRUE(audio->playing(again));
+}
+
 TEST_F(MixerAudioTest, WithoutASoundNothingPlays) {
     EXPECT_EQ(audio->play("no such id", 0, 1.0), 0u);
     EXPECT_EQ(audio->play("gone", 0, 1.0), 0u);
-    EXPECT_EQ(audio->play("gone", 0, 1.0), 0u); // the failed load is remembered, not retried
+    EXPECT_EQ(audio->play("gone", 0, 1.0), 0u);        // the failed load is remembered, not retried
+    EXPECT_EQ(audio->play("gone", kForever, 1.0), 0u); // nor streams as the music
     EXPECT_TRUE(sounding().empty());
     EXPECT_NE(audio->play("click", 0, 1.0), 0u); // and a good file still plays
 }
@@ -337,6 +399,49 @@ TEST(MixerAudioDeathTest, IsSilentWhenNoDeviceOpens) {
             std::exit(silent ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "audio: no sound");
+}
+
+// Sound files that are no sound: a device without end, a FIFO that nobody writes to, a folder.
+// Neither backend blocks on them or reads them without end: the recording one leaves them
+// out, the mixer plays nothing for them as an effect or as the music and names them, and a
+// good file still plays. Run in a fresh process under an alarm, so that a read that blocks
+// fails the test instead of hanging it.
+TEST(UnusableSoundFilesDeathTest, AreNoSoundAndBlockNothing) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char tmpl[] = "/tmp/audio-unusable-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    const std::string fifo = (dir / "fifo.wav").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string good = std::string(ASSETS_DIR) + "/sounds/butsound.wav";
+    const struct {
+        const char* label;
+        std::string path;
+    } cases[] = {{"device", "/dev/zero"}, {"fifo", fifo}, {"folder", dir.string()}};
+    auto check = [&] {
+        alarm(60);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        int wrong = 0;
+        for (const auto& c : cases) {
+            const std::map<std::string, std::string> files = {
+                {"effect", c.path}, {"music", c.path}, {"good", good}};
+            const auto durations = soundDurationsMs(files);
+            if (durations.size() != 1 || !durations.count("good")) {
+                std::fprintf(stderr, "%s: kept as a sound\n", c.label);
+                ++wrong;
+            }
+            auto audio = makeMixerAudio(files);
+            if (audio->play("effect", 0, 1.0) != 0 || audio->play("music", kForever, 1.0) != 0 ||
+                audio->play("good", 0, 1.0) == 0) {
+                std::fprintf(stderr, "%s: played wrongly\n", c.label);
+                ++wrong;
+            }
+        }
+        std::exit(wrong ? 1 : 0);
+    };
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0),
+                "audio: cannot load /dev/zero \\(is not a regular file\\).*fifo.wav");
+    fs::remove_all(dir);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Sounds by id on mixer channels with their own volume; stop all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -10,6 +11,12 @@
 namespace eng {
 
 using ChannelId = uint64_t; // 0: nothing is playing on it
+
+// The sample rate every sound of the game is made at (tools/make_sounds), and the one the
+// mixer runs at.
+constexpr int kSoundRate = 22050;
+// The largest sound file read; a larger one, or one that is not a regular file, is no sound.
+constexpr size_t kMaxSoundFileBytes = size_t(32) << 20;
 
 class Audio {
   public:
@@ -23,7 +30,9 @@ class Audio {
     virtual void stopAll() = 0;
 };
 
-// Real playback through SDL_mixer, sounds loaded from files by id. Silent (every play returns
+// Real playback through SDL_mixer, sounds loaded from files by id: effects are read whole on
+// their first play, a sound that loops for ever is streamed from its file as the music (one
+// music at a time). Only regular files of at most 32 MB are read. Silent (every play returns
 // 0) when no audio device opens.
 std::unique_ptr<Audio> makeMixerAudio(const std::map<std::string, std::string>& soundFiles);
 

@@ -3,15 +3,26 @@
 // A ChannelId names one playback, not a mixer channel: it packs the channel with that
 // channel's generation, which grows each time a sound starts on it. An id whose channel has
 // since been reused, or whose sound has ended, no longer reaches the channel.
+//
+// A sound played to loop for ever is the music: it streams from its file on the mixer's music
+// stream (one at a time, a new one takes over), under the channel number just past the
+// effects'. Effects are read whole (bounded, regular files only) and decoded from memory.
 
 #include "engine/platform/audio.h"
+
+#include "engine/core/safe_io.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace eng {
 
@@ -19,7 +30,43 @@ namespace {
 
 constexpr int kChannels = 32;
 constexpr int64_t kForever = int64_t(1) << 30; // at or above: loop for ever
-constexpr ChannelId kChannelBits = 6;          // 2^6 >= kChannels
+constexpr ChannelId kChannelBits = 6;          // 2^6 > kChannels: the music is kChannels
+constexpr int kMusic = kChannels;
+// Says why a sound file does not play, its name and the library's words escaped.
+void cannotLoad(const std::string& path, const std::string& why) {
+    std::fprintf(stderr, "audio: cannot load %s (%s)\n", printable(path, 400).c_str(),
+                 printable(why, 400).c_str());
+}
+
+// The music file opened for streaming when it is a regular file of a bounded size; nullptr
+// otherwise (a device, a FIFO or a folder is never waited on). The stream owns the file.
+SDL_RWops* openMusicFile(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        *error = std::strerror(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<unsigned long long>(st.st_size) > kMaxSoundFileBytes) {
+        ::close(fd);
+        *error =
+            "is not a regular file of at most " + std::to_string(kMaxSoundFileBytes) + " bytes";
+        return nullptr;
+    }
+    FILE* f = ::fdopen(fd, "rb");
+    if (!f) {
+        *error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_TRUE);
+    if (!rw) {
+        *error = SDL_GetError();
+        std::fclose(f);
+    }
+    return rw;
+}
 
 int mixVolume(double v) {
     if (std::isnan(v)) return 0;
@@ -30,24 +77,28 @@ class MixerAudio final : public Audio {
   public:
     explicit MixerAudio(const std::map<std::string, std::string>& files) : files_(files) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            std::fprintf(stderr, "audio: no sound (%s)\n", SDL_GetError());
+            std::fprintf(stderr, "audio: no sound (%s)\n", printable(SDL_GetError()).c_str());
             return;
         }
         subsystem_ = true;
-        if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-            std::fprintf(stderr, "audio: no sound (%s)\n", Mix_GetError());
+        // The mixer runs at the rate and format the sounds are made in, so nothing is
+        // converted when they load; SDL adapts the device behind it.
+        if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
+            std::fprintf(stderr, "audio: no sound (%s)\n", printable(Mix_GetError()).c_str());
             return;
         }
         open_ = true;
         Mix_AllocateChannels(kChannels);
-        generation_.assign(kChannels, 0);
+        generation_.assign(kChannels + 1, 0);
     }
 
     ~MixerAudio() override {
         if (open_) {
             Mix_HaltChannel(-1);
+            Mix_HaltMusic();
             for (auto& [id, chunk] : chunks_)
                 if (chunk) Mix_FreeChunk(chunk);
+            if (music_) Mix_FreeMusic(music_);
             Mix_CloseAudio();
         }
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -58,6 +109,7 @@ class MixerAudio final : public Audio {
 
     ChannelId play(const std::string& id, int64_t repeats, double volume) override {
         if (!open_) return 0;
+        if (repeats >= kForever) return playMusic(id, volume);
         Mix_Chunk* chunk = load(id);
         if (!chunk) return 0;
         // Choose the free channel here, so that its volume is set before the sound starts.
@@ -65,7 +117,7 @@ class MixerAudio final : public Audio {
         while (ch < kChannels && Mix_Playing(ch))
             ++ch;
         if (ch == kChannels) return 0; // every channel busy: this effect is dropped
-        const int loops = repeats >= kForever ? -1 : int(std::max<int64_t>(repeats, 0));
+        const int loops = int(std::max<int64_t>(repeats, 0));
         Mix_Volume(ch, mixVolume(volume));
         if (Mix_PlayChannel(ch, chunk, loops) < 0) return 0;
         return (++generation_[size_t(ch)] << kChannelBits) | ChannelId(ch);
@@ -73,13 +125,18 @@ class MixerAudio final : public Audio {
 
     void setVolume(ChannelId id, double volume) override {
         const int ch = current(id);
-        if (ch >= 0) Mix_Volume(ch, mixVolume(volume));
+        if (ch == kMusic)
+            Mix_VolumeMusic(mixVolume(volume));
+        else if (ch >= 0)
+            Mix_Volume(ch, mixVolume(volume));
     }
 
     bool playing(ChannelId id) const override { return current(id) >= 0; }
 
     void stopAll() override {
-        if (open_) Mix_HaltChannel(-1);
+        if (!open_) return;
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
     }
 
   private:
@@ -87,8 +144,32 @@ class MixerAudio final : public Audio {
     int current(ChannelId id) const {
         if (!open_ || id == 0) return -1;
         const ChannelId ch = id & ((ChannelId(1) << kChannelBits) - 1);
-        if (ch >= ChannelId(kChannels) || generation_[ch] != id >> kChannelBits) return -1;
+        if (ch > ChannelId(kMusic) || generation_[ch] != id >> kChannelBits) return -1;
+        if (ch == ChannelId(kMusic)) return Mix_PlayingMusic() ? kMusic : -1;
         return Mix_Playing(int(ch)) ? int(ch) : -1;
+    }
+
+    // Streams `id` from its file, looping, in place of any music before it. A file that does
+    // not open stays silent and is not tried again.
+    ChannelId playMusic(const std::string& id, double volume) {
+        if (musicId_ != id) {
+            Mix_HaltMusic();
+            if (music_) Mix_FreeMusic(music_);
+            music_ = nullptr;
+            musicId_ = id;
+            const auto file = files_.find(id);
+            if (file == files_.end()) return 0;
+            std::string error;
+            if (SDL_RWops* rw = openMusicFile(file->second, &error)) {
+                music_ = Mix_LoadMUS_RW(rw, 1);
+                if (!music_) error = Mix_GetError();
+            }
+            if (!music_) cannotLoad(file->second, error);
+        }
+        if (!music_) return 0;
+        Mix_VolumeMusic(mixVolume(volume));
+        if (Mix_PlayMusic(music_, -1) < 0) return 0;
+        return (++generation_[kMusic] << kChannelBits) | ChannelId(kMusic);
     }
 
     // Each file is read once, on its first play; a file that fails to load stays silent.
@@ -97,16 +178,22 @@ class MixerAudio final : public Audio {
         if (cached != chunks_.end()) return cached->second;
         const auto file = files_.find(id);
         if (file == files_.end()) return nullptr;
-        Mix_Chunk* chunk = Mix_LoadWAV(file->second.c_str());
-        if (!chunk)
-            std::fprintf(stderr, "audio: cannot load %s (%s)\n", file->second.c_str(),
-                         Mix_GetError());
+        Mix_Chunk* chunk = nullptr;
+        std::string error;
+        if (auto bytes = readRegularFile(file->second, kMaxSoundFileBytes, &error)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
+            chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // decoded into the chunk's own memory
+            if (!chunk) error = Mix_GetError();
+        }
+        if (!chunk) cannotLoad(file->second, error);
         chunks_[id] = chunk;
         return chunk;
     }
 
     std::map<std::string, std::string> files_;
     std::map<std::string, Mix_Chunk*> chunks_;
+    std::string musicId_; // the sound id `music_` was opened for
+    Mix_Music* music_ = nullptr;
     std::vector<ChannelId> generation_;
     bool subsystem_ = false, open_ = false;
 };

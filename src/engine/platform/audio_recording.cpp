@@ -2,11 +2,13 @@
 
 #include "engine/platform/audio.h"
 
+#include "engine/core/safe_io.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
+#include <string_view>
 
 namespace eng {
 
@@ -26,41 +28,37 @@ uint16_t le16(const unsigned char* p) {
     return uint16_t(p[0] | p[1] << 8);
 }
 
-// Duration in ms of a RIFF/WAVE file from its fmt and data chunks; negative when the file is
-// not a readable WAV. A data chunk that claims more bytes than the file holds (a file cut
+// Duration in ms of a RIFF/WAVE file from its fmt and data chunks; negative when the bytes
+// are not a readable WAV. A data chunk that claims more bytes than the file holds (a file cut
 // short, or written by a streaming encoder) counts only the bytes present.
-double wavDurationMs(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return -1;
-    unsigned char riff[12];
-    if (!f.read(reinterpret_cast<char*>(riff), 12)) return -1;
-    if (std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0) return -1;
+double wavDurationMs(std::string_view file) {
+    auto bytes = [&](size_t at) {
+        return reinterpret_cast<const unsigned char*>(file.data() + at);
+    };
+    if (file.size() < 12) return -1;
+    if (std::memcmp(bytes(0), "RIFF", 4) != 0 || std::memcmp(bytes(8), "WAVE", 4) != 0) return -1;
     uint32_t rate = 0, blockAlign = 0;
     bool haveFmt = false;
-    for (;;) {
-        unsigned char head[8];
-        if (!f.read(reinterpret_cast<char*>(head), 8)) return -1;
-        const uint32_t size = le32(head + 4);
-        const std::streamoff body = f.tellg();
-        if (std::memcmp(head, "fmt ", 4) == 0) {
-            if (size < 16) return -1;
-            unsigned char fmt[16];
-            if (!f.read(reinterpret_cast<char*>(fmt), 16)) return -1;
-            rate = le32(fmt + 4);
-            blockAlign = le16(fmt + 12);
+    size_t at = 12;
+    while (file.size() - at >= 8) {
+        const uint32_t size = le32(bytes(at + 4));
+        const size_t body = at + 8;
+        const size_t left = file.size() - body;
+        if (std::memcmp(bytes(at), "fmt ", 4) == 0) {
+            if (size < 16 || left < 16) return -1;
+            rate = le32(bytes(body + 4));
+            blockAlign = le16(bytes(body + 12));
             haveFmt = true;
-        } else if (std::memcmp(head, "data", 4) == 0) {
+        } else if (std::memcmp(bytes(at), "data", 4) == 0) {
             if (!haveFmt || rate == 0 || blockAlign == 0) return -1;
-            f.seekg(0, std::ios::end);
-            const std::streamoff left = f.tellg() - body;
-            const uint64_t bytes =
-                std::min<uint64_t>(size, uint64_t(std::max<std::streamoff>(left, 0)));
-            return double(bytes / blockAlign) * 1000.0 / rate;
+            return double(std::min<uint64_t>(size, left) / blockAlign) * 1000.0 / rate;
         }
         // Chunks are padded to an even size.
-        f.seekg(body + std::streamoff(size) + std::streamoff(size & 1));
-        if (!f) return -1;
+        const uint64_t next = uint64_t(body) + size + (size & 1);
+        if (next > file.size()) return -1;
+        at = size_t(next);
     }
+    return -1;
 }
 
 } // namespace
@@ -68,7 +66,8 @@ double wavDurationMs(const std::string& path) {
 std::map<std::string, double> soundDurationsMs(const std::map<std::string, std::string>& files) {
     std::map<std::string, double> out;
     for (const auto& [id, path] : files) {
-        const double ms = wavDurationMs(path);
+        const auto file = readRegularFile(path, kMaxSoundFileBytes);
+        const double ms = file ? wavDurationMs(*file) : -1;
         if (ms >= 0) out[id] = ms; // an unreadable file is no sound at all
     }
     return out;

@@ -1,8 +1,12 @@
 #include "engine/run/script.h"
 
+#include "engine/core/safe_io.h"
+
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -10,6 +14,20 @@
 namespace eng {
 
 namespace {
+
+// What a script may ask for. A wait longer than an hour of virtual time or a million frames
+// is a mistake, not a test; points lie within a stage's reach; a stage side is as large as
+// `--size` allows.
+constexpr double kMaxWaitMs = 60.0 * 60 * 1000;
+constexpr double kMaxFrames = 1e6;
+constexpr double kMaxCoordinate = 100000;
+constexpr double kMaxStageSide = 16384;
+// A drag moves the pointer every few pixels, in at most this many moves.
+constexpr double kDragStepPx = 8;
+constexpr int kMaxDragMoves = 1000;
+// A command fits on a line of this many bytes; a longer line is a mistake (or an attack on
+// the memory that splitting it would take).
+constexpr size_t kMaxLineBytes = 64 * 1024;
 
 std::vector<std::string> split(const std::string& s, char sep) {
     std::vector<std::string> out;
@@ -54,11 +72,31 @@ void walk(DisplayObject& from, const std::vector<std::string>& segs, size_t i,
         if (matches(*k, segs[i])) walk(*k, segs, i + 1, found);
 }
 
-bool isNumber(const std::string& s) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    std::strtod(s.c_str(), &end);
-    return end && *end == 0;
+// Whether a word is meant as a number rather than an instance path (names start with a
+// letter, `@` or `*`).
+bool looksNumeric(const std::string& s) {
+    return !s.empty() && (std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' ||
+                          s[0] == '+' || s[0] == '.');
+}
+
+// The whole word as a finite decimal number (an optional sign, digits, a fraction, an
+// exponent); nothing for anything else, NaN and infinities included.
+std::optional<double> finiteNumber(const std::string& s) {
+    const char* first = s.data();
+    const char* last = s.data() + s.size();
+    if (first != last && *first == '+') ++first;
+    if (first == last || *first == '+') return std::nullopt;
+    double v = 0;
+    auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
+    if (ec != std::errc() || end != last || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+// A number from `lo` to `hi`; `whole` asks for an integer.
+std::optional<double> numberIn(const std::string& s, double lo, double hi, bool whole = false) {
+    std::optional<double> v = finiteNumber(s);
+    if (!v || *v < lo || *v > hi || (whole && *v != std::floor(*v))) return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -85,6 +123,11 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
     int lineNo = 0;
     while (std::getline(in, line)) {
         ++lineNo;
+        if (line.size() > kMaxLineBytes) {
+            err << printable(name, 400) << ":" << lineNo << ": the line is longer than "
+                << kMaxLineBytes << " bytes\n";
+            return 1;
+        }
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         std::istringstream words(line);
         std::vector<std::string> args;
@@ -93,9 +136,9 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
         if (args.empty()) continue;
         std::string cmd = args[0];
         args.erase(args.begin());
-        std::string where = name + ":" + std::to_string(lineNo) + ": ";
+        // Everything in the message may come from the script: escaped and cut, on one line.
         auto fail = [&](const std::string& what) {
-            err << where << what << "\n";
+            err << printable(name, 400) << ":" << lineNo << ": " << printable(what, 400) << "\n";
             return 1;
         };
 
@@ -106,12 +149,19 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
             pts.clear();
             size_t i = 0;
             while (i < args.size()) {
-                if (isNumber(args[i])) {
-                    if (i + 1 >= args.size() || !isNumber(args[i + 1])) {
+                if (looksNumeric(args[i])) {
+                    if (i + 1 >= args.size() || !looksNumeric(args[i + 1])) {
                         problem = "a point is two numbers X Y or one instance path";
                         return false;
                     }
-                    pts.push_back({std::atof(args[i].c_str()), std::atof(args[i + 1].c_str())});
+                    auto x = numberIn(args[i], -kMaxCoordinate, kMaxCoordinate);
+                    auto y = numberIn(args[i + 1], -kMaxCoordinate, kMaxCoordinate);
+                    if (!x || !y) {
+                        problem = "a coordinate is a number from -100000 to 100000, not \"" +
+                                  args[x ? i + 1 : i] + "\"";
+                        return false;
+                    }
+                    pts.push_back({*x, *y});
                     i += 2;
                 } else {
                     DisplayObject* o = resolvePath(rt, args[i], &problem);
@@ -127,10 +177,10 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
             }
             return true;
         };
-        auto number = [&](size_t idx, double* v) {
-            if (idx >= args.size() || !isNumber(args[idx])) return false;
-            *v = std::atof(args[idx].c_str());
-            return true;
+        // The one argument of `cmd`, a number from `lo` to `hi`.
+        auto only = [&](double lo, double hi, bool whole) -> std::optional<double> {
+            if (args.size() != 1) return std::nullopt;
+            return numberIn(args[0], lo, hi, whole);
         };
 
         Stage& stage = rt.stage();
@@ -159,7 +209,7 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
                 stage.pointerMove(a);
                 stage.pointerDown(a);
                 double dist = std::hypot(b.x - a.x, b.y - a.y);
-                int steps = std::max(1, static_cast<int>(dist / 8));
+                int steps = int(std::clamp(dist / kDragStepPx, 1.0, double(kMaxDragMoves)));
                 for (int i = 1; i <= steps; ++i) {
                     double t = double(i) / steps;
                     rt.advance(kFrameMs);
@@ -175,18 +225,18 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
         } else if (cmd == "foreground") {
             stage.dispatchStage("activate");
         } else if (cmd == "resize") {
-            double w, h;
-            if (!number(0, &w) || !number(1, &h) || w < 1 || h < 1)
-                return fail("resize takes a width and a height in pixels");
-            stage.resize(static_cast<int>(w), static_cast<int>(h));
+            auto w = args.size() == 2 ? numberIn(args[0], 1, kMaxStageSide, true) : std::nullopt;
+            auto h = args.size() == 2 ? numberIn(args[1], 1, kMaxStageSide, true) : std::nullopt;
+            if (!w || !h) return fail("resize takes a width and a height, whole pixels 1 to 16384");
+            stage.resize(int(*w), int(*h));
         } else if (cmd == "wait") {
-            double ms;
-            if (!number(0, &ms) || ms < 0) return fail("wait takes milliseconds");
-            rt.advance(ms);
+            auto ms = only(0, kMaxWaitMs, false);
+            if (!ms) return fail("wait takes milliseconds from 0 to 3600000");
+            rt.advance(*ms);
         } else if (cmd == "frames") {
-            double n;
-            if (!number(0, &n) || n < 0) return fail("frames takes a count");
-            rt.advance(n * kFrameMs);
+            auto n = only(0, kMaxFrames, true);
+            if (!n) return fail("frames takes a whole count from 0 to 1000000");
+            rt.advance(*n * kFrameMs);
         } else if (cmd == "shot") {
             if (args.size() != 1) return fail("shot takes a file name");
             std::string error;

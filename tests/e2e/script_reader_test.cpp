@@ -1,0 +1,146 @@
+// The script reader on the running game: commands it refuses (NaN, infinities, absurd waits,
+// counts, points and stage sizes), with the script's name and line in one escaped line, and
+// the same commands at the edges of what is legal.
+#include "game/harness.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+struct ScriptCase {
+    const char* label;
+    std::string script;
+    int status;
+    std::string message; // the error line's start, for a refused script
+};
+
+class ScriptReader : public GameTest {
+  protected:
+    void SetUp() override { startGame(); }
+    // Runs `script` as the file "s.txt"; the error stream is kept in `err`.
+    int run(const std::string& script, const std::string& name = "s.txt") {
+        std::ostringstream out, errs;
+        eng::ScriptHooks hooks;
+        const int status = eng::runScript(*game, script, name, hooks, out, errs);
+        err = errs.str();
+        return status;
+    }
+    std::string err;
+};
+
+TEST_F(ScriptReader, RefusesWhatCannotBeMeantOnTheLineThatSaysIt) {
+    const std::string range = "a coordinate is a number from -100000 to 100000, not ";
+    const std::string size = "resize takes a width and a height, whole pixels 1 to 16384";
+    const ScriptCase cases[] = {
+        {"wait NaN", "wait nan\n", 1, "s.txt:1: wait takes milliseconds from 0 to 3600000"},
+        {"wait infinity", "wait inf\n", 1, "s.txt:1: wait takes milliseconds"},
+        {"wait overflowing", "wait 1e400\n", 1, "s.txt:1: wait takes milliseconds"},
+        {"wait negative", "wait -1\n", 1, "s.txt:1: wait takes milliseconds"},
+        {"wait over an hour", "wait 3600001\n", 1, "s.txt:1: wait takes milliseconds"},
+        {"wait two numbers", "wait 5 6\n", 1, "s.txt:1: wait takes milliseconds"},
+        {"wait hexadecimal", "wait 0x10\n", 1, "s.txt:1: wait takes milliseconds"},
+        {"frames NaN", "frames nan\n", 1, "s.txt:1: frames takes a whole count from 0 to 1000000"},
+        {"frames fraction", "frames 2.5\n", 1, "s.txt:1: frames takes a whole count"},
+        {"frames too many", "frames 1000001\n", 1, "s.txt:1: frames takes a whole count"},
+        {"frames negative", "frames -1\n", 1, "s.txt:1: frames takes a whole count"},
+        {"drag far away", "drag 0 0 1e9 1e9\n", 1, "s.txt:1: " + range + "\"1e9\""},
+        {"tap infinite", "tap 1e309 5\n", 1, "s.txt:1: " + range + "\"1e309\""},
+        {"tap negative infinity", "tap 5 -inf\n", 1, "s.txt:1: " + range + "\"-inf\""},
+        {"tap NaN as a name", "tap nan\n", 1, "s.txt:1: path \"nan\" does not resolve"},
+        {"tap half a point", "tap 5 nan\n", 1,
+         "s.txt:1: a point is two numbers X Y or one instance path"},
+        {"resize NaN", "resize nan 100\n", 1, "s.txt:1: " + size},
+        {"resize infinite", "resize inf inf\n", 1, "s.txt:1: " + size},
+        {"resize huge", "resize 1e308 100\n", 1, "s.txt:1: " + size},
+        {"resize past int", "resize 3e9 100\n", 1, "s.txt:1: " + size},
+        {"resize past the limit", "resize 100 16385\n", 1, "s.txt:1: " + size},
+        {"resize zero", "resize 0 100\n", 1, "s.txt:1: " + size},
+        {"resize fraction", "resize 100.5 100\n", 1, "s.txt:1: " + size},
+        {"resize one side", "resize 100\n", 1, "s.txt:1: " + size},
+        {"the line counts blanks and comments", "frames 1\n\n# a note\nwait soon\n", 1,
+         "s.txt:4: wait takes milliseconds"},
+        {"control bytes are escaped", "jump\x1b[2J\x07 1 2\n", 1,
+         "s.txt:1: unknown command \"jump\\x1b[2J\\x07\""},
+        {"a long token is cut", "tap " + std::string(60000, 'a') + "\n", 1, "s.txt:1: path \"aaaa"},
+        {"a line of 10 MB", "frames 1\ntap " + std::string(10 << 20, 'a') + "\n", 1,
+         "s.txt:2: the line is longer than 65536 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const eng::Point before = game->stage().pointer();
+        const int w = game->stage().stageWidth(), h = game->stage().stageHeight();
+        EXPECT_EQ(run(c.script), c.status);
+        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err.substr(0, 300);
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line";
+        EXPECT_EQ(err.back(), '\n');
+        EXPECT_EQ(err.find('\x1b'), std::string::npos);
+        EXPECT_LT(err.size(), 1000u) << "cut, not echoed whole";
+        // A refused command does nothing.
+        EXPECT_EQ(game->stage().pointer().x, before.x);
+        EXPECT_EQ(game->stage().pointer().y, before.y);
+        EXPECT_EQ(game->stage().stageWidth(), w);
+        EXPECT_EQ(game->stage().stageHeight(), h);
+    }
+}
+
+TEST_F(ScriptReader, NamesTheScriptEscaped) {
+    EXPECT_EQ(run("jump\n", "bad\nname\x1b.txt"), 1);
+    EXPECT_EQ(err, "bad\\x0aname\\x1b.txt:1: unknown command \"jump\"\n");
+}
+
+TEST_F(ScriptReader, TakesTheEdgesOfWhatIsLegal) {
+    eng::Clock& clock = game->clock();
+    const struct {
+        const char* script;
+        double advancesMs;
+    } waits[] = {{"wait 0\n", 0},
+                 {"wait 250.5\n", 250.5},
+                 {"wait +40\n", 40},
+                 {"frames 0\n", 0},
+                 {"frames 3\n", 3 * eng::kFrameMs}};
+    for (const auto& w : waits) {
+        SCOPED_TRACE(w.script);
+        const double t0 = clock.now();
+        EXPECT_EQ(run(w.script), 0) << err;
+        EXPECT_NEAR(clock.now() - t0, w.advancesMs, 1e-6);
+    }
+
+    const struct {
+        const char* script;
+        int w, h;
+    } sizes[] = {
+        {"resize 1 1\n", 1, 1}, {"resize 16384 2\n", 16384, 2}, {"resize 640 400\n", 640, 400}};
+    for (const auto& s : sizes) {
+        SCOPED_TRACE(s.script);
+        EXPECT_EQ(run(s.script), 0) << err;
+        EXPECT_EQ(game->stage().stageWidth(), s.w);
+        EXPECT_EQ(game->stage().stageHeight(), s.h);
+    }
+}
+
+TEST_F(ScriptReader, ADragMovesEveryFewPixelsButNeverMoreThanAThousandTimes) {
+    std::vector<eng::Point> moves;
+    game->stage().on("move", "test",
+                     [&](eng::Event&) { moves.push_back(game->stage().pointer()); });
+    const struct {
+        const char* script;
+        size_t moves; // the move to the start, then the drag's own
+        eng::Point end;
+    } drags[] = {
+        {"drag 10 10 12 10\n", 1 + 1, {12, 10}},
+        {"drag 0 0 80 0\n", 1 + 10, {80, 0}},
+        {"drag -100000 -100000 100000 100000\n", 1 + 1000, {100000, 100000}},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.script);
+        moves.clear();
+        EXPECT_EQ(run(d.script), 0) << err;
+        ASSERT_EQ(moves.size(), d.moves);
+        EXPECT_NEAR(moves.back().x, d.end.x, 1e-6);
+        EXPECT_NEAR(moves.back().y, d.end.y, 1e-6);
+    }
+    game->stage().off("move", "test");
+}
+
+} // namespace
