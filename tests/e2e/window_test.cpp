@@ -159,16 +159,16 @@ struct Leaving {
 };
 
 TEST_F(Window, PlaysToTheRoomAndLeavesByTheExitDialog) {
-    wait(3000);
+    wait(1000);
     ASSERT_TRUE(showsTheSame()) << "the first frame is presented";
 
     ASSERT_NO_FATAL_FAILURE(click("gameAll.playbtn"));
-    wait(3000);
+    wait(1000);
     ASSERT_EQ(state()["screen"], "how");
     ASSERT_TRUE(showsTheSame()) << "PLAY leads to the how-to screen";
 
     ASSERT_NO_FATAL_FAILURE(click("gameAll.skipbtn"));
-    wait(3000);
+    wait(3000); // the loader stays over the room for two and a half seconds
     ASSERT_EQ(state()["screen"], "game");
     ASSERT_TRUE(showsTheSame(clock())) << "START leads into the room";
 
