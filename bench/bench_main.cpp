@@ -4,6 +4,7 @@
 // of the library, and the memory a walk through all of the room's views holds.
 #include "app/game.h"
 #include "app/settings.h"
+#include "e2e/virtual_display.h"
 #include "engine/platform/panel_kit.h"
 #include "engine/render/render.h"
 #include "engine/run/runtime.h"
@@ -639,6 +640,42 @@ void BM_WrapAddress(benchmark::State& state) {
         benchmark::DoNotOptimize(eng::panel::wrap(url, style, 416, 2));
 }
 
+// A window's start-up under a virtual X display: process start to the first frame shown in
+// the window, against a minimal SDL2 + cairo program that opens a window and shows one frame
+// the same way (through the window's surface). Sound goes to SDL's dummy driver.
+void BM_WindowFirstPresent(benchmark::State& state) {
+    VirtualDisplay display;
+    std::string error;
+    if (!display.start(1600, 1000, std::chrono::seconds(20), &error)) {
+        state.SkipWithError(("no virtual display: " + error).c_str());
+        return;
+    }
+    std::vector<std::string> env = {"/usr/bin/env", "DISPLAY=" + display.name(),
+                                    "SDL_AUDIODRIVER=dummy", "ESCAPE_ROOM_FIRST_PRESENT_ONLY=1"};
+    std::vector<std::string> game = env, floor = env;
+    game.insert(game.end(), {GAME_BINARY, "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"});
+    floor.push_back(WINDOW_FLOOR);
+    if (!run(game).ok || !run(floor).ok) {
+        state.SkipWithError("the game or the minimal window program did not present a frame");
+        return;
+    }
+    double gameSeconds = 0, floorSeconds = 0;
+    long gameKb = 0;
+    int rounds = 0;
+    for (auto _ : state) {
+        RunResult a = run(game), b = run(floor);
+        state.SetIterationTime(a.seconds);
+        gameSeconds += a.seconds;
+        floorSeconds += b.seconds;
+        gameKb = std::max(gameKb, a.maxRssKb);
+        ++rounds;
+    }
+    state.counters["first_present_ms"] = gameSeconds / rounds * 1e3;
+    state.counters["minimal_window_ms"] = floorSeconds / rounds * 1e3;
+    state.counters["ratio_to_minimal_window"] = gameSeconds / floorSeconds;
+    state.counters["peak_rss_MiB"] = double(gameKb) / 1024;
+}
+
 } // namespace
 
 BENCHMARK(BM_WrapAddress)->Arg(8000)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
@@ -682,3 +719,4 @@ BENCHMARK(BM_PlaythroughMemory)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstPresent)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);

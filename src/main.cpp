@@ -169,18 +169,19 @@ int main(int argc, char** argv) {
         }
         GameOptions opts{true, width, height, ""};
         auto rt = makeGame(lib, opts);
-        eng::Renderer renderer(width, height);
-        // Nobody sees a headless frame: the renderer draws when a shot is asked for.
+        // Nobody sees a headless frame: a frame is drawn only when a shot asks for one.
+        std::unique_ptr<eng::Renderer> renderer;
         rt->start();
-        renderer.drawIfChanged(rt->stage());
         eng::ScriptHooks hooks;
         hooks.state = [&] { return stateJson(*rt); };
         hooks.shot = [&](const std::string& png, std::string* error) {
-            if (renderer.width() != rt->stage().stageWidth() ||
-                renderer.height() != rt->stage().stageHeight())
-                renderer.resize(rt->stage().stageWidth(), rt->stage().stageHeight());
-            renderer.draw(rt->stage());
-            if (renderer.writePng(png)) return true;
+            int w = rt->stage().stageWidth(), h = rt->stage().stageHeight();
+            if (!renderer)
+                renderer = std::make_unique<eng::Renderer>(w, h);
+            else if (renderer->width() != w || renderer->height() != h)
+                renderer->resize(w, h);
+            renderer->draw(rt->stage());
+            if (renderer->writePng(png)) return true;
             *error = "cannot write " + png;
             return false;
         };

@@ -121,6 +121,8 @@ int runWindow(Runtime& rt, const WindowOptions&) {
     double last = nowMs();
     int code = 0;
     present();
+    // Start-up benchmarks time a run to its first frame on the screen, and no further.
+    if (SDL_getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY")) return 0;
     while (!rt.platform().exitRequested(&code)) {
         // Sleep until there is something to do: an event, the next frame while something
         // moves, or the next timer.
