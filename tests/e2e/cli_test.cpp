@@ -190,7 +190,15 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{
             "undefined", "root.json",
             R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Gone", "name": "gameAll"}]]}}})",
-            "places \"Gone\", which no file of the library defines"}),
+            "places \"Gone\", which no file of the library defines"},
+        LibraryCase{"placesItself", "root.json",
+                    R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Loop"}]]},
+                "Loop": {"layers": [[{"symbol": "Main"}]]}}})",
+                    "symbol Loop: places itself (Loop > Main > Loop)"},
+        LibraryCase{
+            "rootIsAShape", "root.json",
+            R"({"root": "Main", "symbols": {"Main": {"shape": [{"rect": [0, 0, 5, 5], "fill": "#000000"}]}}})",
+            "symbol Main: the root symbol must be a clip, not a shape"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(Cli, NoDisplaySaysSoAndPointsToHeadless) {
