@@ -30,7 +30,7 @@ int usage(const std::string& problem) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     bool headless = false, fullscreen = false;
     std::string script, sheetSymbol, sheetPng, assets = ASSETS_DIR;
     int width = 1280, height = 768;
@@ -152,4 +152,8 @@ int main(int argc, char** argv) {
     eng::closeWindow();
     SDL_Quit();
     return code;
+} catch (const eng::LibraryError& e) {
+    // A fault of a library file that is parsed only when its symbols are first needed.
+    std::cerr << "escape-room: asset library: " << e.what() << "\n";
+    return 1;
 }

@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{
             "numberTooLargeInAWaitingFile",
             {rootPlacing("Late"), file("room.json", R"({"symbols": {"Late": {"frames": 1e400}}})")},
-            Fails::AtLoad,
+            Fails::WhenParsed,
             {"room.json", "malformed JSON"}},
         HostileCase{"wrongTypeInAWaitingFile",
                     {rootPlacing("Late"),

@@ -431,9 +431,7 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
         bool plain = outline(w.text, &defines, &w.places);
         for (auto& name : defines)
             if (lib->symbols_.count(name) || lib->waitingSymbols_.count(name)) plain = false;
-        // Anything unusual is parsed now, where it reports its own faults; so is a file that
-        // is not even well-formed JSON, so that its fault is found at load too.
-        if (!plain || !json::accept(w.text)) {
+        if (!plain) { // anything unusual is parsed now, where it reports its own faults
             lib->addDocument(w.text, w.file);
             continue;
         }
