@@ -52,8 +52,9 @@ using limits::kCoord;
 uint32_t parseColour(const Ctx& c, const json& v) {
     if (!v.is_string()) c.fail("colour must be a string like \"#rrggbb\"");
     const std::string& s = v.get_ref<const std::string&>();
-    if (s.size() != 7 || s[0] != '#' ||
-        !std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(ch); }))
+    if (s.size() != 7 || s[0] != '#' || !std::all_of(s.begin() + 1, s.end(), [](char ch) {
+            return std::isxdigit(static_cast<unsigned char>(ch));
+        }))
         c.fail("bad colour " + inQuotes(s));
     return static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
 }
@@ -88,7 +89,8 @@ Paint parsePaint(const Ctx& c, const json& v, double alpha) {
             c.fail("a stop is [offset, \"#rrggbb\"] or [offset, \"#rrggbb\", alpha]");
         GradientStop st{numberValue(c, s[0], "a stop's offset", 0, limits::kUnitMax),
                         parseColour(c, s[1]), alpha};
-        if (s.size() == 3) st.alpha = numberValue(c, s[2], "a stop's alpha", 0, 1) * alpha;
+        if (s.size() == 3)
+            st.alpha = numberValue(c, s[2], "a stop's alpha", 0, limits::kUnitMax) * alpha;
         p.stops.push_back(st);
     }
     p.alpha = alpha;
