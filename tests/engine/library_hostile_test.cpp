@@ -50,6 +50,16 @@ std::string chain(int n) {
     return s + "\"C" + std::to_string(n) + R"(": {"frames": 1})";
 }
 
+// The root clip placing `first` of a chain of `n` symbols, in the root's file or in a file of
+// its own (written only when the case runs: long chains are large).
+Writer chainFrom(std::string first, int n, bool ownFile = false) {
+    return [=](const fs::path& library) {
+        if (!ownFile) return rootPlacing(first, chain(n))(library);
+        rootPlacing(first)(library);
+        file("chain.json", "{\"symbols\": {" + chain(n) + "}}")(library);
+    };
+}
+
 Writer fifo(std::string name) {
     return [=](const fs::path& library) { ::mkfifo((library / name).c_str(), 0600); };
 }
@@ -135,16 +145,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Fails::AtLoad,
                     {"symbol A", "places itself (A > B > A)"}},
         HostileCase{"chainOf20000",
-                    {rootPlacing("C0", chain(20000))},
+                    {chainFrom("C0", 20000)},
                     Fails::AtLoad,
                     {"root.json", "levels deep, more than 64"}},
         HostileCase{"chainOf20000InAWaitingFile",
-                    {rootPlacing("C0"), file("room.json", "{\"symbols\": {" + chain(20000) + "}}")},
+                    {chainFrom("C0", 20000, true)},
                     Fails::AtLoad,
-                    {"room.json", "levels deep, more than 64"}},
-        HostileCase{"chainOf64Levels", {rootPlacing("C1", chain(64))}, Fails::Never, {}},
+                    {"chain.json", "levels deep, more than 64"}},
+        HostileCase{"chainOf64Levels", {chainFrom("C1", 64)}, Fails::Never, {}},
         HostileCase{"chainOf65Levels",
-                    {rootPlacing("C0", chain(65))},
+                    {chainFrom("C0", 65)},
                     Fails::AtLoad,
                     {"root.json", "symbol C0", "65 levels deep, more than 64"}},
         // Fields of the wrong type.
