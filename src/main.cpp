@@ -67,7 +67,7 @@ std::string libraryProblem(const eng::LibraryError& e) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
     bool headless = false, fullscreen = false;
     std::string script, sheetSymbol, sheetPng, assets = ASSETS_DIR;
     int width = 1280, height = 768;
@@ -223,4 +223,8 @@ int main(int argc, char** argv) {
     eng::closeWindow();
     SDL_Quit();
     return code;
+} catch (const eng::LibraryError& e) {
+    // A fault of a library file that is parsed only when its symbols are first needed.
+    std::cerr << "escape-room: asset library: " << e.what() << "\n";
+    return 1;
 }

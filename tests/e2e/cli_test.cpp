@@ -380,8 +380,37 @@ INSTANTIATE_TEST_SUITE_P(
         LibraryCase{
             "undefined", "root.json",
             R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Gone", "name": "gameAll"}]]}}})",
-            "places \"Gone\", which no file of the library defines"}),
+            "places \"Gone\", which no file of the library defines"},
+        LibraryCase{"placesItself", "root.json",
+                    R"({"root": "Main", "symbols": {"Main": {"layers": [[{"symbol": "Loop"}]]},
+                "Loop": {"layers": [[{"symbol": "Main"}]]}}})",
+                    "symbol Loop: places itself (Loop > Main > Loop)"},
+        LibraryCase{
+            "rootIsAShape", "root.json",
+            R"({"root": "Main", "symbols": {"Main": {"shape": [{"rect": [0, 0, 5, 5], "fill": "#000000"}]}}})",
+            "symbol Main: the root symbol must be a clip, not a shape"}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A file that only defines symbols is parsed when they are first needed: its fault stops the
+// game then, in one line, as a fault found at load does.
+TEST(Cli, AFaultOfAFileParsedOnceNeededStopsWithOneMessageAndStatusOne) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("er-lib-" + std::to_string(getpid()) + "late");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "library");
+    std::ofstream(dir / "library" / "root.json")
+        << R"({"root": "Start", "symbols": {"Start": {"layers": [[{"symbol": "Late"}]]}}})";
+    std::ofstream(dir / "library" / "room.json")
+        << R"({"symbols": {"Late": {"frames": 2, "mouseChildren": "yes"}}})";
+    auto args = headless("frames 1\nstate\n");
+    args.insert(args.end(), {"--assets", dir.string()});
+    RunResult r = runGame(args);
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "escape-room: asset library: " + (dir / "library" / "room.json").string() +
+                         ": symbol Late: \"mouseChildren\" must be true or false, not a string\n");
+}
 
 TEST(Cli, NoDisplaySaysSoAndPointsToHeadless) {
     RunResult r = runGame({"--probe-url", "http://127.0.0.1:9/x"},

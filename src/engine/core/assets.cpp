@@ -1,12 +1,15 @@
 #include "engine/core/assets.h"
 
+#include "engine/core/library_fields.h"
+#include "engine/core/library_limits.h"
+#include "engine/core/placement_graph.h"
+#include "engine/core/safe_io.h"
 #include "engine/core/svgpath.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 namespace eng {
 
@@ -43,40 +46,17 @@ Placement Span::at(int frame) const {
 
 namespace {
 
-struct Ctx {
-    std::string file;
-    std::string where;
-    [[noreturn]] void fail(const std::string& what) const {
-        throw LibraryError(file + ": " + (where.empty() ? "" : where + ": ") + what);
-    }
-};
+using Ctx = FieldContext;
+using limits::kCoord;
 
 uint32_t parseColour(const Ctx& c, const json& v) {
     if (!v.is_string()) c.fail("colour must be a string like \"#rrggbb\"");
-    std::string s = v.get<std::string>();
-    if (s.size() != 7 || s[0] != '#' ||
-        !std::all_of(s.begin() + 1, s.end(), [](char ch) { return std::isxdigit(ch); }))
-        c.fail("bad colour \"" + s + "\"");
+    const std::string& s = v.get_ref<const std::string&>();
+    if (s.size() != 7 || s[0] != '#' || !std::all_of(s.begin() + 1, s.end(), [](char ch) {
+            return std::isxdigit(static_cast<unsigned char>(ch));
+        }))
+        c.fail("bad colour " + inQuotes(s));
     return static_cast<uint32_t>(std::stoul(s.substr(1), nullptr, 16));
-}
-
-double num(const Ctx& c, const json& o, const char* key, double dflt) {
-    if (!o.contains(key)) return dflt;
-    if (!o[key].is_number()) c.fail(std::string("\"") + key + "\" must be a number");
-    return o[key].get<double>();
-}
-
-std::vector<double> numbers(const Ctx& c, const json& v, const char* key, size_t minN,
-                            size_t maxN) {
-    if (!v.is_array() || v.size() < minN || v.size() > maxN)
-        c.fail(std::string("\"") + key + "\" must be an array of " + std::to_string(minN) +
-               (minN == maxN ? "" : " to " + std::to_string(maxN)) + " numbers");
-    std::vector<double> out;
-    for (auto& x : v) {
-        if (!x.is_number()) c.fail(std::string("\"") + key + "\" must hold numbers");
-        out.push_back(x.get<double>());
-    }
-    return out;
 }
 
 Paint parsePaint(const Ctx& c, const json& v, double alpha) {
@@ -89,12 +69,13 @@ Paint parsePaint(const Ctx& c, const json& v, double alpha) {
     }
     if (!v.is_object()) c.fail("paint must be a colour or a gradient object");
     if (v.contains("linear")) {
-        auto n = numbers(c, v["linear"], "linear", 4, 4);
+        auto n = numberList(c, v["linear"], "linear", 4, 4, -kCoord, kCoord);
         p.kind = Paint::Linear;
         p.p0 = {n[0], n[1]};
         p.p1 = {n[2], n[3]};
     } else if (v.contains("radial")) {
-        auto n = numbers(c, v["radial"], "radial", 3, 3);
+        auto n = numberList(c, v["radial"], "radial", 3, 3, -kCoord, kCoord);
+        if (n[2] < 0) c.fail("\"radial\" needs a radius of at least 0");
         p.kind = Paint::Radial;
         p.p0 = {n[0], n[1]};
         p.p1 = {n[2], 0};
@@ -104,13 +85,12 @@ Paint parsePaint(const Ctx& c, const json& v, double alpha) {
     if (!v.contains("stops") || !v["stops"].is_array() || v["stops"].size() < 2)
         c.fail("gradient needs at least two \"stops\"");
     for (auto& s : v["stops"]) {
-        if (!s.is_array() || s.size() < 2 || s.size() > 3 || !s[0].is_number())
+        if (!s.is_array() || s.size() < 2 || s.size() > 3)
             c.fail("a stop is [offset, \"#rrggbb\"] or [offset, \"#rrggbb\", alpha]");
-        GradientStop st{s[0].get<double>(), parseColour(c, s[1]), alpha};
-        if (s.size() == 3) {
-            if (!s[2].is_number()) c.fail("stop alpha must be a number");
-            st.alpha = s[2].get<double>() * alpha;
-        }
+        GradientStop st{numberValue(c, s[0], "a stop's offset", 0, limits::kUnitMax),
+                        parseColour(c, s[1]), alpha};
+        if (s.size() == 3)
+            st.alpha = numberValue(c, s[2], "a stop's alpha", 0, limits::kUnitMax) * alpha;
         p.stops.push_back(st);
     }
     p.alpha = alpha;
@@ -123,27 +103,27 @@ std::vector<Path> parseShape(const Ctx& c, const json& v) {
     for (auto& pj : v) {
         if (!pj.is_object()) c.fail("a path must be an object");
         Path p;
-        try {
-            if (pj.contains("d")) {
-                if (!pj["d"].is_string()) c.fail("\"d\" must be a string");
-                p.cmds = parseSvgPath(pj["d"].get<std::string>());
-            } else if (pj.contains("rect")) {
-                auto n = numbers(c, pj["rect"], "rect", 4, 5);
-                p.cmds = rectPath(n[0], n[1], n[2], n[3], n.size() == 5 ? n[4] : 0);
-            } else if (pj.contains("ellipse")) {
-                auto n = numbers(c, pj["ellipse"], "ellipse", 4, 4);
-                p.cmds = ellipsePath(n[0], n[1], n[2], n[3]);
-            } else {
-                c.fail("a path needs \"d\", \"rect\" or \"ellipse\"");
+        if (pj.contains("d")) {
+            if (!pj["d"].is_string()) c.fail("\"d\" must be a string");
+            try {
+                p.cmds = parseSvgPath(pj["d"].get_ref<const std::string&>());
+            } catch (const std::invalid_argument& e) {
+                c.fail(std::string("bad path data in \"d\": ") + e.what());
             }
-        } catch (const std::invalid_argument& e) {
-            c.fail(std::string("bad path data: ") + e.what());
+        } else if (pj.contains("rect")) {
+            auto n = numberList(c, pj["rect"], "rect", 4, 5, -kCoord, kCoord);
+            p.cmds = rectPath(n[0], n[1], n[2], n[3], n.size() == 5 ? n[4] : 0);
+        } else if (pj.contains("ellipse")) {
+            auto n = numberList(c, pj["ellipse"], "ellipse", 4, 4, -kCoord, kCoord);
+            p.cmds = ellipsePath(n[0], n[1], n[2], n[3]);
+        } else {
+            c.fail("a path needs \"d\", \"rect\" or \"ellipse\"");
         }
-        double alpha = num(c, pj, "alpha", 1);
+        double alpha = numberField(c, pj, "alpha", 1, 0, limits::kUnitMax);
         if (pj.contains("fill")) p.fill = parsePaint(c, pj["fill"], alpha);
         if (pj.contains("stroke")) p.stroke = parsePaint(c, pj["stroke"], 1);
-        p.strokeWidth = num(c, pj, "width", 1);
-        p.evenOdd = pj.value("evenodd", false);
+        p.strokeWidth = numberField(c, pj, "width", 1, 0, kCoord);
+        p.evenOdd = flagField(c, pj, "evenodd", false);
         if (p.fill.kind == Paint::None && p.stroke.kind == Paint::None)
             c.fail("a path needs a \"fill\" or a \"stroke\"");
         out.push_back(std::move(p));
@@ -156,12 +136,14 @@ void parseText(const Ctx& c, const json& v, SymbolDef& def) {
     if (!v.contains("text") || !v["text"].is_string()) c.fail("text needs a \"text\" string");
     def.kind = SymbolDef::TextKind;
     def.text = v["text"].get<std::string>();
-    def.textStyle.size = num(c, v, "size", 16);
+    def.textStyle.size = numberField(c, v, "size", 16, 0, limits::kTextSize);
     if (v.contains("color")) def.textStyle.rgb = parseColour(c, v["color"]);
-    def.textStyle.bold = v.value("bold", false);
-    def.textStyle.width = num(c, v, "width", 0);
-    def.textStyle.lineHeight = num(c, v, "lineHeight", 1.2);
-    std::string align = v.value("align", "left");
+    def.textStyle.bold = flagField(c, v, "bold", false);
+    def.textStyle.width = numberField(c, v, "width", 0, 0, kCoord);
+    def.textStyle.lineHeight = numberField(c, v, "lineHeight", 1.2, 0, limits::kLineHeight);
+    if (def.textStyle.size <= 0 || def.textStyle.lineHeight <= 0)
+        c.fail("\"size\" and \"lineHeight\" must be above 0");
+    std::string align = stringField(c, v, "align", "left");
     if (align == "left")
         def.textStyle.align = TextStyle::Left;
     else if (align == "center")
@@ -169,20 +151,17 @@ void parseText(const Ctx& c, const json& v, SymbolDef& def) {
     else if (align == "right")
         def.textStyle.align = TextStyle::Right;
     else
-        c.fail("\"align\" must be left, center or right");
+        c.fail("\"align\" must be left, center or right, not " + inQuotes(align));
 }
 
 Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
-    base.x = num(c, v, "x", base.x);
-    base.y = num(c, v, "y", base.y);
-    base.sx = num(c, v, "sx", base.sx);
-    base.sy = num(c, v, "sy", base.sy);
-    base.rot = num(c, v, "rot", base.rot);
-    base.alpha = num(c, v, "alpha", base.alpha);
-    if (v.contains("visible")) {
-        if (!v["visible"].is_boolean()) c.fail("\"visible\" must be true or false");
-        base.visible = v["visible"].get<bool>();
-    }
+    base.x = numberField(c, v, "x", base.x, -kCoord, kCoord);
+    base.y = numberField(c, v, "y", base.y, -kCoord, kCoord);
+    base.sx = numberField(c, v, "sx", base.sx, -limits::kScale, limits::kScale);
+    base.sy = numberField(c, v, "sy", base.sy, -limits::kScale, limits::kScale);
+    base.rot = numberField(c, v, "rot", base.rot, -limits::kRotation, limits::kRotation);
+    base.alpha = numberField(c, v, "alpha", base.alpha, 0, limits::kUnitMax);
+    base.visible = flagField(c, v, "visible", base.visible);
     return base;
 }
 
@@ -190,7 +169,7 @@ Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
 // defines and the symbols its spans place. Returns false when the document holds anything
 // besides symbols, or is not plain enough to be sure (the file is then parsed now).
 bool outline(const std::string& t, std::vector<std::string>* defines,
-             std::vector<std::string>* places) {
+             std::vector<std::pair<std::string, std::string>>* places) {
     enum class In { Object, Array };
     std::vector<In> stack;
     bool expectKey = false, inSymbols = false;
@@ -233,8 +212,8 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
                 } else if (stack.size() == 2) {
                     defines->push_back(s);
                 }
-            } else if (lastKey == "symbol") {
-                places->push_back(s);
+            } else if (lastKey == "symbol" && stack.size() > 2 && !defines->empty()) {
+                places->emplace_back(defines->back(), s);
             }
         } else {
             ++i;
@@ -245,24 +224,55 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
 
 } // namespace
 
+namespace {
+
+// The placement of a span: its first key, then keys in frame order inside the span.
+void parseKeys(const Ctx& c, const json& sj, Span& span) {
+    Placement first = parsePlacement(c, sj, Placement{});
+    first.frame = span.from;
+    span.keys.push_back(first);
+    if (!sj.contains("keys")) return;
+    if (!sj["keys"].is_array()) c.fail("\"keys\" must be an array");
+    for (auto& kj : sj["keys"]) {
+        Ctx kc = c.at("key " + std::to_string(span.keys.size()));
+        if (!kj.is_object() || !kj.contains("frame")) kc.fail("a key needs a \"frame\"");
+        Placement k = parsePlacement(kc, kj, span.keys.back());
+        k.frame = wholeField(kc, kj, "frame", 0, 1, limits::kFrames);
+        if (k.frame <= span.keys.back().frame || k.frame > span.to)
+            kc.fail("keys must be in frame order inside their span");
+        span.keys.push_back(k);
+    }
+}
+
+} // namespace
+
 void Library::addDocument(const std::string& text, const std::string& file) {
     Ctx c{file, ""};
+    try {
+        parseDocument(text, c);
+    } catch (const json::exception& e) { // a fault the checks above did not foresee
+        c.fail(std::string("unreadable value: ") + printable(e.what(), 2 * limits::kQuote));
+    }
+}
+
+void Library::parseDocument(const std::string& text, FieldContext& c) {
+    const std::string& file = c.file;
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
-        c.fail(std::string("malformed JSON: ") + e.what());
+    } catch (const json::exception& e) { // syntax, and numbers too large for a double
+        c.fail(std::string("malformed JSON: ") + printable(e.what(), 3 * limits::kQuote));
     }
     if (!doc.is_object()) c.fail("the document must be an object");
     if (doc.contains("root")) {
         if (!doc["root"].is_string()) c.fail("\"root\" must be a symbol name");
-        if (!root_.empty()) c.fail("a second \"root\" (the first is " + root_ + ")");
+        if (!root_.empty()) c.fail("a second \"root\" (the first is " + inQuotes(root_) + ")");
         root_ = doc["root"].get<std::string>();
     }
     if (doc.contains("sounds")) {
         if (!doc["sounds"].is_object()) c.fail("\"sounds\" must be an object");
         for (auto& [id, path] : doc["sounds"].items()) {
-            if (!path.is_string()) c.fail("sound \"" + id + "\" must name a file");
+            if (!path.is_string()) c.fail("sound " + inQuotes(id) + " must name a file");
             std::string p = path.get<std::string>();
             sounds_[id] =
                 dir_.empty() || fs::path(p).is_absolute() ? p : (fs::path(dir_) / p).string();
@@ -272,7 +282,7 @@ void Library::addDocument(const std::string& text, const std::string& file) {
     if (!doc["symbols"].is_object()) c.fail("\"symbols\" must be an object");
     int inlineCount = 0;
     for (auto& [name, sv] : doc["symbols"].items()) {
-        c.where = "symbol " + name;
+        c.where = "symbol " + printable(name, limits::kQuote);
         if (symbols_.count(name)) c.fail("defined twice (also in " + definedIn_[name] + ")");
         if (auto w = waitingSymbols_.find(name); w != waitingSymbols_.end())
             c.fail("defined twice (also in " + waiting_[w->second].file + ")");
@@ -287,74 +297,61 @@ void Library::addDocument(const std::string& text, const std::string& file) {
             parseText(c, sv, def);
         } else {
             def.kind = SymbolDef::ClipKind;
-            def.frames = static_cast<int>(num(c, sv, "frames", 1));
-            if (def.frames < 1) c.fail("\"frames\" must be at least 1");
-            def.mouseChildren = sv.value("mouseChildren", true);
-            def.mouseEnabled = sv.value("mouseEnabled", true);
-            def.autoplay = sv.value("autoplay", true);
+            def.frames = wholeField(c, sv, "frames", 1, 1, limits::kFrames);
+            def.mouseChildren = flagField(c, sv, "mouseChildren", true);
+            def.mouseEnabled = flagField(c, sv, "mouseEnabled", true);
+            def.autoplay = flagField(c, sv, "autoplay", true);
             if (sv.contains("labels")) {
                 if (!sv["labels"].is_object()) c.fail("\"labels\" must be an object");
                 for (auto& [label, f] : sv["labels"].items()) {
-                    if (!f.is_number_integer() || f.get<int>() < 1 || f.get<int>() > def.frames)
-                        c.fail("label \"" + label + "\" must be a frame from 1 to " +
+                    double v = f.is_number() ? f.get<double>() : 0;
+                    if (!(v >= 1 && v <= def.frames) || std::floor(v) != v)
+                        c.fail("label " + inQuotes(label) + " must be a frame from 1 to " +
                                std::to_string(def.frames));
-                    def.labels[label] = f.get<int>();
+                    def.labels[label] = static_cast<int>(v);
                 }
             }
             if (sv.contains("layers")) {
                 if (!sv["layers"].is_array()) c.fail("\"layers\" must be an array");
                 for (auto& lj : sv["layers"]) {
-                    if (!lj.is_array()) c.fail("a layer must be an array of spans");
+                    Ctx lc = c.at("layer " + std::to_string(def.layers.size() + 1));
+                    if (!lj.is_array()) lc.fail("a layer must be an array of spans");
                     Layer layer;
                     for (auto& sj : lj) {
-                        if (!sj.is_object()) c.fail("a span must be an object");
+                        Ctx sc = lc.at("span " + std::to_string(layer.spans.size() + 1));
+                        if (!sj.is_object()) sc.fail("a span must be an object");
                         Span span;
-                        span.from = static_cast<int>(num(c, sj, "from", 1));
-                        span.to = static_cast<int>(num(c, sj, "to", def.frames));
-                        if (span.from < 1 || span.to > def.frames || span.from > span.to)
-                            c.fail("span frames " + std::to_string(span.from) + ".." +
-                                   std::to_string(span.to) + " outside 1.." +
-                                   std::to_string(def.frames));
+                        span.from = wholeField(sc, sj, "from", 1, 1, limits::kFrames);
+                        span.to = wholeField(sc, sj, "to", def.frames, 1, limits::kFrames);
+                        if (span.to > def.frames || span.from > span.to)
+                            sc.fail("span frames " + std::to_string(span.from) + ".." +
+                                    std::to_string(span.to) + " outside 1.." +
+                                    std::to_string(def.frames));
                         for (auto& other : layer.spans)
                             if (span.from <= other.to && other.from <= span.to)
-                                c.fail("spans overlap in one layer at frame " +
-                                       std::to_string(std::max(span.from, other.from)));
-                        span.instance = sj.value("name", "");
-                        span.tween = sj.value("tween", false);
+                                sc.fail("spans overlap in one layer at frame " +
+                                        std::to_string(std::max(span.from, other.from)));
+                        span.instance = stringField(sc, sj, "name", "");
+                        span.tween = flagField(sc, sj, "tween", false);
                         if (sj.contains("symbol")) {
-                            if (!sj["symbol"].is_string()) c.fail("\"symbol\" must be a name");
-                            span.symbol = sj["symbol"].get<std::string>();
+                            span.symbol = stringField(sc, sj, "symbol", "");
                         } else if (sj.contains("shape") || sj.contains("text")) {
                             SymbolDef inl;
                             inl.lib = this;
                             inl.name = name + "#" + std::to_string(++inlineCount);
                             if (sj.contains("shape")) {
                                 inl.kind = SymbolDef::ShapeKind;
-                                inl.paths = parseShape(c, sj["shape"]);
+                                inl.paths = parseShape(sc, sj["shape"]);
                             } else {
-                                parseText(c, sj["text"], inl);
+                                parseText(sc, sj["text"], inl);
                             }
                             span.symbol = inl.name;
                             definedIn_[inl.name] = file;
                             symbols_[inl.name] = std::move(inl);
                         } else {
-                            c.fail("a span needs \"symbol\", \"shape\" or \"text\"");
+                            sc.fail("a span needs \"symbol\", \"shape\" or \"text\"");
                         }
-                        Placement first = parsePlacement(c, sj, Placement{});
-                        first.frame = span.from;
-                        span.keys.push_back(first);
-                        if (sj.contains("keys")) {
-                            if (!sj["keys"].is_array()) c.fail("\"keys\" must be an array");
-                            for (auto& kj : sj["keys"]) {
-                                if (!kj.is_object() || !kj.contains("frame"))
-                                    c.fail("a key needs a \"frame\"");
-                                Placement k = parsePlacement(c, kj, span.keys.back());
-                                k.frame = static_cast<int>(num(c, kj, "frame", 0));
-                                if (k.frame <= span.keys.back().frame || k.frame > span.to)
-                                    c.fail("keys must be in frame order inside their span");
-                                span.keys.push_back(k);
-                            }
-                        }
+                        parseKeys(sc, sj, span);
                         layer.spans.push_back(std::move(span));
                     }
                     def.layers.push_back(std::move(layer));
@@ -368,22 +365,45 @@ void Library::addDocument(const std::string& text, const std::string& file) {
 
 void Library::validate() const {
     if (root_.empty()) throw LibraryError(dir_ + ": no file names the \"root\" symbol");
-    if (!symbols_.count(root_))
-        throw LibraryError(dir_ + ": the root symbol \"" + root_ + "\" is not defined");
+    const SymbolDef* root = find(root_); // the game starts from it: its file is parsed now
+    if (!root)
+        throw LibraryError(dir_ + ": the root symbol " + inQuotes(root_) + " is not defined");
+    if (root->kind != SymbolDef::ClipKind)
+        throw LibraryError(definedIn_.at(root_) + ": symbol " + printable(root_, limits::kQuote) +
+                           ": the root symbol must be a clip, not a " +
+                           (root->kind == SymbolDef::ShapeKind ? "shape" : "text"));
     auto defined = [&](const std::string& s) {
         return symbols_.count(s) || waitingSymbols_.count(s);
     };
+    PlacementGraph graph;
     for (auto& [name, def] : symbols_)
         for (auto& layer : def.layers)
-            for (auto& span : layer.spans)
+            for (auto& span : layer.spans) {
                 if (!defined(span.symbol))
-                    throw LibraryError(definedIn_.at(name) + ": symbol " + name + " places \"" +
-                                       span.symbol + "\", which no file of the library defines");
-    for (auto& w : waiting_)
-        for (auto& s : w.places)
-            if (!w.parsed && !defined(s))
-                throw LibraryError(w.file + ": a symbol places \"" + s +
-                                   "\", which no file of the library defines");
+                    throw LibraryError(definedIn_.at(name) + ": symbol " +
+                                       printable(name, limits::kQuote) + " places " +
+                                       inQuotes(span.symbol) +
+                                       ", which no file of the library defines");
+                graph[name].push_back(span.symbol);
+            }
+    for (auto& w : waiting_) {
+        if (w.parsed) continue;
+        for (auto& [from, to] : w.places) {
+            if (!defined(to))
+                throw LibraryError(w.file + ": symbol " + printable(from, limits::kQuote) +
+                                   " places " + inQuotes(to) +
+                                   ", which no file of the library defines");
+            graph[from].push_back(to);
+        }
+    }
+    checkPlacementNesting(graph, [&](const std::string& symbol) { return fileOf(symbol); });
+}
+
+std::string Library::fileOf(const std::string& symbol) const {
+    if (auto it = definedIn_.find(symbol); it != definedIn_.end()) return it->second;
+    if (auto it = waitingSymbols_.find(symbol); it != waitingSymbols_.end())
+        return waiting_[it->second].file;
+    return dir_;
 }
 
 std::shared_ptr<Library> Library::load(const std::string& dir) {
@@ -399,12 +419,16 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
     if (ec) throw LibraryError(folder.string() + ": cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
     if (files.empty()) throw LibraryError(folder.string() + ": holds no .json library file");
+    size_t total = 0;
     for (auto& f : files) {
-        std::ifstream in(f, std::ios::binary);
-        if (!in) throw LibraryError(f.string() + ": cannot be read");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Waiting w{f.string(), ss.str(), {}, false};
+        std::string why;
+        auto text = readRegularFile(f.string(), limits::kFileBytes, &why);
+        if (!text) throw LibraryError(f.string() + ": cannot be read: " + why);
+        total += text->size();
+        if (total > limits::kLibraryBytes)
+            throw LibraryError(f.string() + ": the library's files together exceed " +
+                               std::to_string(limits::kLibraryBytes) + " bytes");
+        Waiting w{f.string(), std::move(*text), {}, false};
         std::vector<std::string> defines;
         bool plain = outline(w.text, &defines, &w.places);
         for (auto& name : defines)
@@ -462,7 +486,18 @@ void registerClass(const std::string& className, ClipFactory make) {
 
 ObjPtr Library::build(const std::string& symbol) const {
     const SymbolDef* def = find(symbol);
-    if (!def) throw LibraryError("the library defines no symbol \"" + symbol + "\"");
+    if (!def) throw LibraryError("the library defines no symbol " + inQuotes(symbol));
+    // A loaded library nests no deeper than its limit; this guards libraries built from
+    // documents that were never validated, and code that builds while it is built.
+    if (building_ >= limits::kBuildNesting)
+        throw LibraryError(fileOf(symbol) + ": symbol " + printable(symbol, limits::kQuote) +
+                           ": built inside other symbols more than " +
+                           std::to_string(limits::kBuildNesting) + " levels deep");
+    ++building_;
+    struct Leave {
+        int& depth;
+        ~Leave() { --depth; }
+    } leave{building_};
     ObjPtr out;
     switch (def->kind) {
     case SymbolDef::ShapeKind: {
@@ -506,7 +541,7 @@ ObjPtr Library::build(const Span& span, int frame) const {
 
 std::shared_ptr<Clip> Library::buildClip(const std::string& symbol) const {
     auto c = std::dynamic_pointer_cast<Clip>(build(symbol));
-    if (!c) throw LibraryError("symbol \"" + symbol + "\" is not a clip");
+    if (!c) throw LibraryError("symbol " + inQuotes(symbol) + " is not a clip");
     return c;
 }
 

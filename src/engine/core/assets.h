@@ -50,6 +50,8 @@ struct SymbolDef {
     const class Library* lib = nullptr; // the library that holds this definition
 };
 
+struct FieldContext;
+
 struct LibraryError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -84,10 +86,13 @@ class Library {
     // A file read but not parsed yet: the symbols it defines and those it places.
     struct Waiting {
         std::string file, text;
-        std::vector<std::string> places;
+        std::vector<std::pair<std::string, std::string>> places; // (placing, placed)
         bool parsed = false;
     };
     void parseWaiting(size_t i) const;
+    void parseDocument(const std::string& text, FieldContext& c);
+    std::string fileOf(const std::string& symbol) const; // the file that defines it
+    mutable int building_ = 0; // symbols being built inside one another now
     mutable std::vector<Waiting> waiting_;
     mutable std::map<std::string, size_t> waitingSymbols_; // name -> index in waiting_
     std::map<std::string, SymbolDef> symbols_;

@@ -1,8 +1,12 @@
 #include "engine/core/svgpath.h"
 
+#include "engine/core/library_limits.h"
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace eng {
 
@@ -25,8 +29,16 @@ struct Reader {
         const char* start = s.c_str() + i;
         char* end = nullptr;
         double v = std::strtod(start, &end);
-        if (end == start)
-            throw std::invalid_argument("number expected at offset " + std::to_string(i));
+        // strtod also reads "nan", "inf" and hexadecimal: art has plain decimal numbers only,
+        // of bounded size
+        bool decimal =
+            end != start && std::all_of(start, static_cast<const char*>(end), [](char ch) {
+                return std::isdigit(static_cast<unsigned char>(ch)) || std::strchr("+-.eE", ch);
+            });
+        if (!decimal) throw std::invalid_argument("number expected at offset " + std::to_string(i));
+        if (!(std::fabs(v) <= limits::kCoord))
+            throw std::invalid_argument("number beyond " + std::to_string(int(limits::kCoord)) +
+                                        " at offset " + std::to_string(i));
         i += static_cast<size_t>(end - start);
         return v;
     }
@@ -196,6 +208,10 @@ std::vector<PathCmd> parseSvgPath(const std::string& d) {
         default:
             throw std::invalid_argument(std::string("unknown path command '") + cmd + "'");
         }
+        // Relative steps add up: the pen stays within the bounds of the numbers themselves.
+        if (!(std::fabs(cur.x) <= limits::kCoord && std::fabs(cur.y) <= limits::kCoord))
+            throw std::invalid_argument("path runs beyond " + std::to_string(int(limits::kCoord)) +
+                                        " at offset " + std::to_string(r.i));
         prevCmd = cmd;
         if (up == 'Z') cmd = 0;
     }
