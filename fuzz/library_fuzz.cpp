@@ -1,0 +1,114 @@
+// A library document as a file of assets/library could hold it: any bytes, loaded as one
+// document, then every symbol it defines built and its timeline walked, since many faults
+// only show when a symbol becomes display objects. A LibraryError is the loader refusing the
+// document or a symbol, as it should.
+#include "engine/core/assets.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace {
+
+using json = nlohmann::json;
+
+// Inputs the loader does not refuse yet, skipped so that the rest of it is fuzzed:
+// numbers that are not finite or do not fit a frame number (the loader casts them to int),
+// path data holding such numbers, and symbols that place themselves, directly or not, or
+// nest deeper than a real library does (building recurses once a level).
+bool outOfRange(double v) {
+    return !std::isfinite(v) || std::fabs(v) > 2e9;
+}
+
+bool pathHoldsNonFinite(const std::string& d) {
+    for (size_t i = 0; i < d.size();) {
+        char* end = nullptr;
+        double v = std::strtod(d.c_str() + i, &end);
+        if (end == d.c_str() + i) {
+            ++i;
+            continue;
+        }
+        if (!std::isfinite(v)) return true;
+        i = size_t(end - d.c_str());
+    }
+    return false;
+}
+
+bool holdsUnrefused(const json& v) {
+    if (v.is_number()) return outOfRange(v.get<double>());
+    if (v.is_object()) {
+        for (auto& [key, item] : v.items()) {
+            if (key == "d" && item.is_string() && pathHoldsNonFinite(item.get<std::string>()))
+                return true;
+            if (holdsUnrefused(item)) return true;
+        }
+    }
+    if (v.is_array())
+        for (auto& item : v)
+            if (holdsUnrefused(item)) return true;
+    return false;
+}
+
+constexpr int kMaxDepth = 64;
+
+// The deepest chain of placements from `name`; kMaxDepth + 1 for a cycle.
+int depth(const eng::Library& lib, const std::string& name, std::set<std::string>& onPath,
+          std::map<std::string, int>& known) {
+    if (auto k = known.find(name); k != known.end()) return k->second;
+    const eng::SymbolDef* def = lib.find(name);
+    if (!def) return 0;
+    if (!onPath.insert(name).second) return kMaxDepth + 1;
+    int deepest = 0;
+    for (auto& layer : def->layers)
+        for (auto& span : layer.spans)
+            deepest = std::max(deepest, depth(lib, span.symbol, onPath, known));
+    onPath.erase(name);
+    return known[name] = std::min(deepest + 1, kMaxDepth + 1);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    json doc = json::parse(text, nullptr, false);
+    if (!doc.is_discarded() && holdsUnrefused(doc)) return 0;
+
+    eng::Library lib;
+    try {
+        lib.addDocument(text, "fuzz.json");
+    } catch (const eng::LibraryError&) {
+        return 0;
+    } catch (const json::type_error&) {
+        // Flags and names of the wrong type escape as the JSON library's own error until the
+        // loader checks their types.
+        return 0;
+    } catch (const json::out_of_range&) {
+        // So does a number too large for a double ("1e400"), until the loader reports it.
+        return 0;
+    }
+    std::set<std::string> onPath;
+    std::map<std::string, int> known;
+    for (auto& [name, def] : lib.symbols())
+        if (depth(lib, name, onPath, known) > kMaxDepth) return 0;
+
+    for (auto& [name, def] : lib.symbols()) {
+        try {
+            eng::ObjPtr o = lib.build(name);
+            auto* clip = dynamic_cast<eng::Clip*>(o.get());
+            if (!clip) continue;
+            int frames = clip->totalFrames();
+            for (int f = 2; f <= std::min(frames, 40); ++f)
+                clip->nextFrame();
+            clip->gotoAndStop(frames);
+            clip->gotoAndStop(1);
+            for (auto& [label, frame] : def.labels)
+                clip->gotoAndPlay(label);
+            clip->advance();
+        } catch (const eng::LibraryError&) {
+        }
+    }
+    return 0;
+}
