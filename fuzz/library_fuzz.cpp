@@ -54,17 +54,18 @@ bool holdsUnrefused(const json& v) {
 
 constexpr int kMaxDepth = 64;
 
-// The deepest chain of placements from `name`; kMaxDepth + 1 for a cycle.
-int depth(const eng::Library& lib, const std::string& name, std::set<std::string>& onPath,
-          std::map<std::string, int>& known) {
+// The deepest chain of placements from `name`, at most kMaxDepth + 1 (also for a cycle).
+int depth(const eng::Library& lib, const std::string& name, int level,
+          std::set<std::string>& onPath, std::map<std::string, int>& known) {
     if (auto k = known.find(name); k != known.end()) return k->second;
+    if (level > kMaxDepth) return kMaxDepth + 1;
     const eng::SymbolDef* def = lib.find(name);
     if (!def) return 0;
     if (!onPath.insert(name).second) return kMaxDepth + 1;
     int deepest = 0;
     for (auto& layer : def->layers)
         for (auto& span : layer.spans)
-            deepest = std::max(deepest, depth(lib, span.symbol, onPath, known));
+            deepest = std::max(deepest, depth(lib, span.symbol, level + 1, onPath, known));
     onPath.erase(name);
     return known[name] = std::min(deepest + 1, kMaxDepth + 1);
 }
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::set<std::string> onPath;
     std::map<std::string, int> known;
     for (auto& [name, def] : lib.symbols())
-        if (depth(lib, name, onPath, known) > kMaxDepth) return 0;
+        if (depth(lib, name, 0, onPath, known) > kMaxDepth) return 0;
 
     for (auto& [name, def] : lib.symbols()) {
         try {
