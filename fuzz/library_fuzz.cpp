@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,18 +43,24 @@ bool pathHoldsNonFinite(const std::string& d) {
     return false;
 }
 
-bool holdsUnrefused(const json& v) {
-    if (v.is_number()) return outOfRange(v.get<double>());
-    if (v.is_object()) {
-        for (auto& [key, item] : v.items()) {
-            if (key == "d" && item.is_string() && pathHoldsNonFinite(item.get<std::string>()))
-                return true;
-            if (holdsUnrefused(item)) return true;
+// Walks the document without recursing: its nesting is the input's to choose.
+bool holdsUnrefused(const json& doc) {
+    std::vector<const json*> todo{&doc};
+    while (!todo.empty()) {
+        const json& v = *todo.back();
+        todo.pop_back();
+        if (v.is_number() && outOfRange(v.get<double>())) return true;
+        if (v.is_object()) {
+            for (auto& [key, item] : v.items()) {
+                if (key == "d" && item.is_string() && pathHoldsNonFinite(item.get<std::string>()))
+                    return true;
+                todo.push_back(&item);
+            }
+        } else if (v.is_array()) {
+            for (auto& item : v)
+                todo.push_back(&item);
         }
     }
-    if (v.is_array())
-        for (auto& item : v)
-            if (holdsUnrefused(item)) return true;
     return false;
 }
 
