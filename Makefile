@@ -1,9 +1,15 @@
 # make play: install what is missing, build, play.  make test: build and run every test,
-# then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer.  make fuzz: build the
+# parsers' fuzz harnesses with clang's libFuzzer and run each on its seeds, all at once, for
+# FUZZ_RUNS inputs or FUZZ_SECONDS, whichever comes first (logs and findings in build-fuzz).
 JOBS ?= $(shell nproc)
 ARGS ?=
+FUZZ_RUNS ?= 10000000
+FUZZ_SECONDS ?= 3600
+FUZZERS := library script feed svgpath
 
-.PHONY: play test build build-asan bench deps format clean
+.PHONY: play test build build-asan bench deps format clean fuzz fuzz-deps build-fuzz \
+	$(FUZZERS:%=fuzz-%)
 
 deps:
 	@scripts/install-deps
@@ -23,6 +29,35 @@ test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+fuzz-deps:
+	@scripts/install-fuzz-deps
+
+build-fuzz: deps fuzz-deps
+	@CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target $(FUZZERS:%=%_fuzz)
+
+# Each harness's corpus starts from the real inputs and the regressions.
+build-fuzz/corpus/library: build-fuzz
+	@mkdir -p $@ && cp assets/library/*.json fuzz/seeds/library/* $@/
+build-fuzz/corpus/script: build-fuzz
+	@mkdir -p $@ && cp tests/e2e/*.txt fuzz/seeds/script/* $@/
+build-fuzz/corpus/feed: build-fuzz
+	@mkdir -p $@ && cp fuzz/seeds/feed/* $@/
+build-fuzz/corpus/svgpath: build-fuzz
+	@mkdir -p $@ && python3 fuzz/extract_paths.py $@ assets/library/*.json && cp fuzz/seeds/svgpath/* $@/
+
+$(FUZZERS:%=fuzz-%): fuzz-%: build-fuzz build-fuzz/corpus/%
+	@mkdir -p build-fuzz/findings/$* && cp -f fuzz/regressions/$*/* build-fuzz/corpus/$*/ 2>/dev/null || true
+	@echo "fuzzing $* (log in build-fuzz/$*.log)"
+	@ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+		./build-fuzz/$*_fuzz build-fuzz/corpus/$* -runs=$(FUZZ_RUNS) \
+		-max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/findings/$*/ \
+		-print_final_stats=1 > build-fuzz/$*.log 2>&1; \
+		status=$$?; tail -n 14 build-fuzz/$*.log; exit $$status
+
+fuzz: build-fuzz
+	@$(MAKE) --no-print-directory -k -j 4 $(FUZZERS:%=fuzz-%)
+
 bench: build
 	./build/bench_game
 
@@ -30,4 +65,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-fuzz

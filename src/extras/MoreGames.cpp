@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <pugixml.hpp>
 #include <random>
 
 using eng::rt;
@@ -17,7 +16,6 @@ namespace {
 
 const char* const kCategories[] = {"Escape_Game", "Dress_up_Game", "Kissing_Game",
                                    "Hidden_Objects"};
-constexpr size_t kMaxFeed = 2u << 20; // bytes of feed read at most
 constexpr int kMaxIconSide = 1024;    // pixels a side of an icon at most
 constexpr size_t kMaxIcon = 2u << 20; // bytes of an icon read at most
 constexpr double kSlotW = 110, kSlotH = 100;
@@ -71,23 +69,6 @@ eng::Container* MoreGames::slot(int k) const {
     return o ? o->asContainer() : nullptr;
 }
 
-std::vector<MoreGames::Entry> MoreGames::readFeed(const std::string& xml,
-                                                  const std::string& category) {
-    std::vector<Entry> out;
-    pugi::xml_document doc;
-    // Plain elements and text only: no document type, no entities beyond XML's own five.
-    unsigned options = pugi::parse_default & ~pugi::parse_doctype;
-    if (!doc.load_buffer(xml.data(), xml.size(), options)) return out;
-    pugi::xml_node root = doc.document_element();
-    for (pugi::xml_node cat : root.children(category.c_str()))
-        for (pugi::xml_node data : cat.children("data"))
-            out.push_back({data.child("game_name").text().as_string(),
-                           data.child("icon").text().as_string(),
-                           data.child("goole_play_link").text().as_string(),
-                           data.child("id").text().as_string()});
-    return out;
-}
-
 void MoreGames::Main() {
     remove();
     PlayScreen* ps = PlayScreen::of(this);
@@ -97,18 +78,17 @@ void MoreGames::Main() {
     spin(getChildByName("loadingMc"), true);
     uint64_t fill = fill_;
     eng::HttpOptions feedLimit;
-    feedLimit.maxBody = kMaxFeed;
+    feedLimit.maxBody = kMaxFeedBytes;
     request_ = rt().http().get(settings().promoServer + "/admin/new_xmlview.php", feedLimit,
                                [this, fill, category](const eng::HttpResult& r) {
                                    if (fill != fill_) return;
                                    request_ = 0;
-                                   if (r.ok && r.body.size() <= kMaxFeed)
-                                       feedArrived(r.body, category);
+                                   if (r.ok) feedArrived(r.body, category);
                                });
 }
 
 void MoreGames::feedArrived(const std::string& xml, const std::string& category) {
-    std::vector<Entry> read = readFeed(xml, category);
+    std::vector<Entry> read = ::readFeed(xml, category);
     if (read.empty()) return;
     entries.assign(1, {});
     entries.insert(entries.end(), read.begin(), read.end());

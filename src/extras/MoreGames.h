@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/clip.h"
+#include "extras/Feed.h"
 #include "play/PlayScreen.h"
 
 #include <cstdint>
@@ -18,17 +19,12 @@ class MoreGames : public eng::Clip, public Catalogue {
     void Main() override;   // fill the list for the play screen's chosen category
     void remove() override; // empty it, abandoning whatever is still on its way
 
-    struct Entry {
-        std::string name, icon, link, id;
-    };
+    using Entry = FeedEntry;
     // Position 0 of each list is an empty placeholder: entries start at 1.
     std::vector<Entry> entries, picked;
     std::vector<std::shared_ptr<eng::Container>> holders;
     std::vector<std::shared_ptr<eng::DisplayObject>> labels;
     int FimgInd = 1;
-
-    // The feed's text, read: the entries of one category element name.
-    static std::vector<Entry> readFeed(const std::string& xml, const std::string& category);
 
   private:
     void feedArrived(const std::string& xml, const std::string& category);

@@ -80,6 +80,13 @@ void arc(std::vector<PathCmd>& out, Point p0, double rx, double ry, double phiDe
     double dt = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
     if (!sweep && dt > 0) dt -= 2 * M_PI;
     if (sweep && dt < 0) dt += 2 * M_PI;
+    // Radii or a chord near the limits of a double overflow the conversion: no arc is left to
+    // draw, so the segment goes straight to its end, as with a zero radius.
+    for (double v : {rx, ry, cx, cy, t1, dt})
+        if (!std::isfinite(v)) {
+            out.push_back({PathCmd::Line, {p1}});
+            return;
+        }
     int segs = static_cast<int>(std::ceil(std::fabs(dt) / (M_PI / 2) - 1e-9));
     segs = std::max(segs, 1);
     double step = dt / segs;
