@@ -119,20 +119,28 @@ void BM_PlainFill(benchmark::State& state) {
 }
 
 // One full draw of the start screen, as after any change; ratio_to_fill is its time over
-// the time of a plain fill of the same buffer, measured in the same run. Warm: the static
-// art comes from the renderer's shape cache, as on every draw after the first two; cold
-// (range 2 = 0): every path is rasterised, as on a screen's first draw.
+// the time of a plain fill of the same buffer, measured in the same run. Warm: a full frame
+// once the screen has rested (its still art in the layer); cold (range 2 = 0): a screen's
+// first picture, every path rasterised.
 void BM_StartScreenFrame(benchmark::State& state) {
     int w = int(state.range(0)), h = int(state.range(1));
     auto rt = startScreen(w, h);
     eng::Renderer renderer(w, h);
-    renderer.setCaching(state.range(2) != 0);
+    for (int warm = 0; warm < 10; ++warm) // the still art into images and the layer
+        renderer.draw(rt->stage());
+    const bool warm = state.range(2) != 0;
     PlainFill fill(w, h);
     double fillBefore = meanSeconds(fill, 0.05);
     auto t0 = Clock::now();
     for (auto _ : state) {
-        renderer.draw(rt->stage());
-        benchmark::DoNotOptimize(renderer.pixels());
+        if (warm) {
+            renderer.draw(rt->stage());
+            benchmark::DoNotOptimize(renderer.pixels());
+        } else {
+            eng::Renderer first(w, h); // a screen's first picture: every path drawn
+            first.draw(rt->stage());
+            benchmark::DoNotOptimize(first.pixels());
+        }
     }
     double frame = secondsSince(t0) / double(state.iterations());
     double fillSeconds = (fillBefore + meanSeconds(fill, 0.05)) / 2;
@@ -448,9 +456,13 @@ void BM_LinePuzzle(benchmark::State& state) {
     auto node = [&](int n) {
         return dynamic_cast<eng::Clip*>(puzzle->mclip->getChildByName("m" + std::to_string(n)));
     };
-    eng::Renderer renderer(w, h);
-    renderer.draw(rt->stage());
-    double frame = meanSeconds([&] { renderer.draw(rt->stage()); }, 0.2);
+    // The view's picture drawn afresh, as when the view is entered.
+    double frame = meanSeconds(
+        [&] {
+            eng::Renderer renderer(w, h);
+            renderer.draw(rt->stage());
+        },
+        0.2);
 
     // A band from node 5 towards node 6, as a stroke draws it.
     auto band = std::make_shared<eng::Shape>();
@@ -482,6 +494,7 @@ void BM_LinePuzzle(benchmark::State& state) {
     state.counters["frame_ms"] = frame * 1e3;
     state.counters["hittest_ratio_to_frame"] = test / frame;
     state.counters["move_ratio_to_frame"] = move / frame;
+    state.counters["move_ratio_to_frame_period"] = move * 30; // of a 30 fps frame's time
 }
 
 // A door opening in a close-up (the first cupboard of "main"), frame by frame as the window
@@ -520,7 +533,8 @@ void BM_DoorOpening(benchmark::State& state) {
                 share += double(r.w) * r.h / (double(w) * h);
             if (frame % 4 == 2) {
                 eng::Renderer whole(w, h);
-                whole.draw(room.rt->stage()); // the still art into its images
+                for (int warm = 0; warm < 8; ++warm) // the still art into images and the layer
+                    whole.draw(room.rt->stage());
                 full += meanSeconds([&] { whole.draw(room.rt->stage()); }, 0.05);
                 ++fulls;
             }

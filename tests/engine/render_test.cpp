@@ -630,7 +630,9 @@ TEST_F(ShapeCacheTest, ChangedPathsAreDrawnAfresh) {
 TEST_F(ShapeCacheTest, KeepsOnlyWhatIsDrawn) {
     Renderer r(80, 80);
     r.draw(*root);
-    size_t both = r.cachedBytes(); // first sight goes straight into the images
+    EXPECT_EQ(r.cachedBytes(), 0u); // the first picture is drawn straight
+    r.draw(*root);
+    size_t both = r.cachedBytes(); // drawn again: through images
     EXPECT_GT(both, 0u);
     r.draw(*root);
     EXPECT_EQ(r.cachedBytes(), both);

@@ -882,8 +882,11 @@ void Renderer::updateLayer(DrawCtx& ctx) {
 }
 
 bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
-    ShapeCache* cache = caching_ ? cache_.get() : nullptr;
-    list_->build(root, width_, height_, &root == lastRoot_ ? before_.get() : nullptr, cache);
+    // The first picture of a screen is drawn straight: everything in it must be drawn once
+    // anyway, and images are made when a part of it is drawn again.
+    const bool first = &root != lastRoot_ || dirty_;
+    ShapeCache* cache = caching_ && !first ? cache_.get() : nullptr;
+    list_->build(root, width_, height_, first ? nullptr : before_.get(), cache);
     damage_ =
         onlyChanges ? list_->damage() : std::vector<PixelRect>{PixelRect{0, 0, width_, height_}};
     DrawCtx ctx{cache, list_.get(), {}};
