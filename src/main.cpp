@@ -136,13 +136,7 @@ int main(int argc, char** argv) try {
     if (headless && fullscreen) return usage("--fullscreen needs a window, not --headless");
 
     if (!sheetSymbol.empty()) {
-        std::shared_ptr<eng::Library> lib;
-        try {
-            lib = eng::Library::load(assets);
-        } catch (const eng::LibraryError& e) {
-            std::cerr << libraryProblem(e) << "\n";
-            return 1;
-        }
+        std::shared_ptr<eng::Library> lib = eng::Library::load(assets);
         registerGameClasses();
         std::string error;
         if (!eng::renderSheet(*lib, sheetSymbol, sheetPng, &error)) {
@@ -160,13 +154,7 @@ int main(int argc, char** argv) try {
                       << eng::printable(error) << "\n";
             return 1;
         }
-        std::shared_ptr<eng::Library> lib;
-        try {
-            lib = eng::Library::load(assets);
-        } catch (const eng::LibraryError& e) {
-            std::cerr << libraryProblem(e) << "\n";
-            return 1;
-        }
+        std::shared_ptr<eng::Library> lib = eng::Library::load(assets);
         GameOptions opts{true, width, height, ""};
         auto rt = makeGame(lib, opts);
         // Nobody sees a headless frame: a frame is drawn only when a shot asks for one.
@@ -194,15 +182,7 @@ int main(int argc, char** argv) try {
     eng::WindowOptions wopts{width, height, fullscreen, "Escape Room"};
     std::string error;
     const bool windowOpen = eng::openWindow(wopts, &error);
-    std::shared_ptr<eng::Library> lib;
-    try {
-        lib = loading.get();
-    } catch (const eng::LibraryError& e) {
-        std::cerr << libraryProblem(e) << "\n";
-        eng::closeWindow();
-        SDL_Quit();
-        return 1;
-    }
+    std::shared_ptr<eng::Library> lib = loading.get();
     if (!windowOpen) {
         std::cerr << "escape-room: no display to open a window on (" << eng::printable(error)
                   << "); to run without a window: escape-room --headless --script FILE\n";
@@ -224,7 +204,10 @@ int main(int argc, char** argv) try {
     SDL_Quit();
     return code;
 } catch (const eng::LibraryError& e) {
-    // A fault of a library file that is parsed only when its symbols are first needed.
-    std::cerr << "escape-room: asset library: " << e.what() << "\n";
+    // A broken library, found at load or in a file parsed only when its symbols are first
+    // needed: one line, and the window (if one opened) closed.
+    std::cerr << libraryProblem(e) << "\n";
+    eng::closeWindow();
+    SDL_Quit();
     return 1;
 }
