@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -121,8 +122,9 @@ int runWindow(Runtime& rt, const WindowOptions&) {
     double last = nowMs();
     int code = 0;
     present();
-    // Start-up benchmarks time a run to its first frame on the screen, and no further.
-    if (SDL_getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY")) return 0;
+    // Start-up benchmarks time a run to its first frame on the screen, and no further: not
+    // even to the end of the sound thread's last buffer.
+    if (SDL_getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY")) std::_Exit(0);
     while (!rt.platform().exitRequested(&code)) {
         // Sleep until there is something to do: an event, the next frame while something
         // moves, or the next timer.
