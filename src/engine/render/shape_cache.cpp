@@ -115,7 +115,7 @@ void ShapeCache::keep(const Key& key, bool layered) {
 
 void ShapeCache::setScreen(int w, int h) {
     screenArea_ = double(w) * double(h);
-    budget_ = std::max<size_t>(size_t(screenArea_) * 27 / 2, 4u << 20);
+    budget_ = std::max<size_t>(size_t(screenArea_) * 4 * 2, 4u << 20); // two screens
 }
 
 void ShapeCache::endFrame() {
