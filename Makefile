@@ -1,9 +1,10 @@
 # make play: install what is missing, build, play.  make test: build and run every test,
-# then again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# then again under AddressSanitizer and UndefinedBehaviorSanitizer.  make monkey: random play
+# on the whole game, then a solver must still finish it.
 JOBS ?= $(shell nproc)
 ARGS ?=
 
-.PHONY: play test build build-asan bench deps format clean
+.PHONY: play test build build-asan bench monkey deps format clean
 
 deps:
 	@scripts/install-deps
@@ -25,6 +26,10 @@ test: build build-asan
 
 bench: build
 	./build/bench_game
+
+# Random play on the whole game, then the solver finishes it: 100 seeds of 10,000 events.
+monkey: build
+	./build/monkey --seeds 100 --events 10000 --jobs 4
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
