@@ -55,6 +55,12 @@ void keepStream(unsigned seed, const std::string& stream, const std::string& sta
         << stream;
 }
 
+// Every finger up, every animation over: nothing may be left held or blocked after this.
+void settle(Session& s) {
+    eng::Point p = s.stage().pointer();
+    s.run("release " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + "\nwait 5000\n");
+}
+
 // Plays one seed to its end in this process.
 SeedResult playSeed(std::shared_ptr<eng::Library> lib, unsigned seed, int events) {
     SeedResult r;
@@ -77,16 +83,17 @@ SeedResult playSeed(std::shared_ptr<eng::Library> lib, unsigned seed, int events
             check(s.run(ev.empty() ? "frames 1\n" : ev), when);
         }
         if (s.exited()) check("the game left", when);
-        if (MyVar::IsClick && !s.stage().dragged())
-            check("the drag flag is set with nothing dragged", when);
+        // Every event ends with its fingers up.
+        if (MyVar::IsClick) check("the drag flag outlived its release", when);
         check(checks::barCheck(s), when);
         if ((i + 1) % 250 == 0 || i + 1 == events) check(checks::stateProblem(s.state()), when);
+        if ((i + 1) % 2000 == 0 && problem.empty()) { // a pause: every animation ends
+            settle(s);
+            check(checks::settledProblem(s), when + " and a pause");
+        }
     }
     if (problem.empty()) {
-        // Every finger up, every animation over: nothing is left held or blocked.
-        eng::Point p = s.stage().pointer();
-        s.run("release " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) +
-              "\nwait 5000\n");
+        settle(s);
         check(checks::settledProblem(s), "once the stream settled");
         check(checks::barCheck(s), "once the stream settled");
     }

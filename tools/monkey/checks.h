@@ -7,6 +7,7 @@
 #include "bar_groups.h"
 #include "session.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -58,11 +59,34 @@ inline std::string stateProblem(const std::string& line) {
 }
 
 // The bar against the store; while input is blocked a pick-up may be on its way in, so then
-// only doubles count.
+// only doubles count. While no item is dragged and the row stands still, the held items also
+// stand in one row at the slots' pitch (so the arrows bring each into the window), all in the
+// window when there are too few for the arrows to scroll, and no item is shown in the bar that is
+// not held.
 inline std::string barCheck(Session& s) {
     PlayScreen* g = s.games();
     if (!g) return "";
-    return barProblem(s.bar(), !g->swipe);
+    if (std::string p = barProblem(s.bar(), !g->swipe); !p.empty()) return p;
+    if (MyVar::IsClick || g->invMoveNum != 0 || g->andInvArray.size() < 2) return "";
+    const auto& held = g->andInvArray;
+    size_t n = held.size() - 1;
+    std::string row = "; the row:";
+    for (size_t k = 1; k <= n; ++k)
+        row += " " + held[k]->name + "@" + std::to_string(int(held[k]->x()));
+    for (size_t k = 1; k <= n; ++k) {
+        const eng::DisplayObject* item = held[k];
+        double x = item->x(), first = held[1]->x();
+        if (item->y() != g->values || x != first + 100 * double(k - 1))
+            return item->name + " stands out of the bar's row at " + std::to_string(int(x)) + ", " +
+                   std::to_string(int(item->y())) + row;
+        if (n < 4 && (x < 100 || x > 400))
+            return item->name + " stands outside the bar's window at " + std::to_string(int(x)) +
+                   row;
+    }
+    for (const eng::DisplayObject* item : g->invArray)
+        if (item && item->visible() && std::find(held.begin() + 1, held.end(), item) == held.end())
+            return item->name + " is shown in the bar but not held";
+    return "";
 }
 
 // After every animation has had time to end (the caller waits): no drag flag, no input block

@@ -142,9 +142,28 @@ class RandomPlay {
                  {from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
             if (pick(2)) out_ += "frames 1\n";
         }
-        if (pick(4) == 0) { // a second finger comes and goes meanwhile
-            eng::Point other = aim();
-            if (!onExitButton(other)) line("tap", other);
+        switch (pick(12)) { // meanwhile
+        case 0:
+        case 1: // a second finger comes and goes
+            if (eng::Point other = aim(); !onExitButton(other)) line("tap", other);
+            break;
+        case 2:
+            if (!backLeaves()) out_ += "back\n";
+            break;
+        case 3:
+            out_ += "background\nwait " + std::to_string(pick(500)) + "\nforeground\n";
+            break;
+        case 4:
+            resize();
+            break;
+        case 5:
+            waitLine(pick(3000));
+            break;
+        case 6:
+            line("swipe", from, along(from));
+            break;
+        default:
+            break;
         }
         line("release", to);
         out_ += "frames 1\n";
