@@ -90,12 +90,18 @@ inline std::string barCheck(Session& s) {
 }
 
 // After every animation has had time to end (the caller waits): no drag flag, no input block
-// (except once the exit door has opened, when the game is over).
+// (except once the exit door has opened, when the game is over), no pause without a dialog or
+// an overlay that holds it.
 inline std::string settledProblem(Session& s) {
     if (MyVar::IsClick) return "the drag flag is still set with no finger down";
     PlayScreen* g = s.games();
     if (g && g->swipe && !MyVar::Ziboicons_hitted && s.screen() == "game")
         return "input left blocked in view " + s.view();
+    // With nothing over the room the game runs: its clock counts and swipes turn the views.
+    bool overlay = s.shown("gameAll.exitBg") || s.shown("gameAll.soundMc") ||
+                   s.shown("gameAll.games.HelpMc") || s.shown("gameAll.games.wthrough1");
+    if (g && s.screen() == "game" && !overlay && s.shell()->Pause)
+        return "the game stays paused with nothing over it in view " + s.view();
     return "";
 }
 
