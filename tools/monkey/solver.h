@@ -12,7 +12,6 @@
 #include "walkthrough.h"
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <sstream>
