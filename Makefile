@@ -2,13 +2,14 @@
 # then again under AddressSanitizer and UndefinedBehaviorSanitizer.  make fuzz: build the
 # parsers' fuzz harnesses with clang's libFuzzer and run each on its seeds, all at once, for
 # FUZZ_RUNS inputs or FUZZ_SECONDS, whichever comes first (logs and findings in build-fuzz).
+# make monkey: random play on the whole game, then a solver must still finish it.
 JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_RUNS ?= 10000000
 FUZZ_SECONDS ?= 3600
 FUZZERS := library script feed svgpath
 
-.PHONY: play test build build-asan bench deps format clean fuzz fuzz-deps build-fuzz \
+.PHONY: play test build build-asan bench monkey deps format clean fuzz fuzz-deps build-fuzz \
 	$(FUZZERS:%=fuzz-%)
 
 deps:
@@ -60,6 +61,10 @@ fuzz: build-fuzz
 
 bench: build
 	./build/bench_game
+
+# Random play on the whole game, then the solver finishes it: 100 seeds of 10,000 events.
+monkey: build
+	./build/monkey --seeds 100 --events 10000 --jobs 4
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -44,6 +44,15 @@ std::vector<std::string> PlayScreen::heldItems() const {
     return out;
 }
 
+eng::Point PlayScreen::slotOf(const eng::DisplayObject* item, eng::Point fallback) const {
+    auto it = std::find(andInvArray.begin() + 1, andInvArray.end(), item);
+    if (it == andInvArray.end()) return fallback;
+    size_t k = size_t(it - andInvArray.begin());
+    if (andInvArray.size() == 2) return {kPitch, values};
+    size_t neighbour = k == 1 ? 2 : k - 1;
+    return {andInvArray[neighbour]->x() + kPitch * (double(k) - double(neighbour)), values};
+}
+
 void PlayScreen::setUpBar() {
     eng::Container* b = bar();
     invArray.assign(1, nullptr);

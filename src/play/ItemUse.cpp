@@ -176,7 +176,10 @@ void PlayScreen::Leave() {
     rt().clock().cancel(delayTime);
     delayTime = 0;
     MyVar::IsClick = false;
-    curinvMc->setPos(pressPos.x, pressPos.y);
+    // Back to its slot: where it was pressed, unless the row moved meanwhile (a second finger
+    // held an arrow, or an item came into the bar or left it).
+    eng::Point slot = slotOf(curinvMc, pressPos);
+    curinvMc->setPos(slot.x, slot.y);
     rt().stage().stopDrag();
     curinvMc->setClipRect(kBarWindow);
     curinvMc = nullptr;

@@ -80,6 +80,9 @@ class PlayScreen : public eng::Clip {
     eng::Container* bar() const;
     eng::DisplayObject* barItem(const std::string& name) const;
     std::vector<std::string> heldItems() const;
+    // Where a held item belongs in the row as it stands now (its neighbours' pitch); `fallback`
+    // for an item that is not held.
+    eng::Point slotOf(const eng::DisplayObject* item, eng::Point fallback) const;
 
     // ---- item use
     eng::DisplayObject* curinvMc = nullptr;

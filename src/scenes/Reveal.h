@@ -20,6 +20,7 @@ struct RevealRow {
 class Reveal : public eng::Clip {
   public:
     explicit Reveal(const RevealRow& row);
+    const RevealRow& row() const { return row_; }
 
   private:
     const RevealRow& row_;

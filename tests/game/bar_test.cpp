@@ -95,6 +95,50 @@ TEST_F(Bar, ItemsOutsideTheFourSlotsAreNeverSeenOrTouchedOverTheRoom) {
     EXPECT_EQ(game->stage().hitTest(seen->localToGlobal({0, 0})), seen);
 }
 
+// A second finger holds an arrow while the first drags an item: the row scrolls under the
+// dragged item, which must land in its slot of the row as it now stands, not where it was
+// pressed (where it would cover a neighbour and leave its own slot empty).
+struct ScrollDuringDragCase {
+    const char* name;
+    int items;
+    const char* scrollFirst; // an arrow held to its end before the drag, or nullptr
+    const char* dragged;
+    const char* arrow;
+    int frames;
+};
+class ScrollDuringDrag : public Bar, public ::testing::WithParamInterface<ScrollDuringDragCase> {};
+
+TEST_P(ScrollDuringDrag, LeavesTheDraggedItemInItsSlot) {
+    const ScrollDuringDragCase& c = GetParam();
+    enterRoom();
+    giveFirst(c.items);
+    if (c.scrollFirst) hold(c.scrollFirst, 60);
+    auto& stage = game->stage();
+    eng::Point from = centre(std::string("gameAll.games.speedControl.") + c.dragged);
+    stage.pointerDown(from);
+    stage.pointerMove({from.x, from.y - 200});
+    ASSERT_TRUE(MyVar::IsClick);
+    eng::Point arrow = centre(std::string("gameAll.games.") + c.arrow);
+    stage.pointerDown(arrow);
+    for (int i = 0; i < c.frames; ++i)
+        game->frame();
+    stage.pointerUp(arrow); // the drag ends with this finger's release
+    wait(50);
+    ASSERT_FALSE(MyVar::IsClick);
+    std::vector<double> at = xs();
+    for (size_t k = 1; k < at.size(); ++k)
+        EXPECT_EQ(at[k], at[k - 1] + 100) << bar()[k] << " out of the row";
+    EXPECT_EQ(games().barItem(c.dragged)->y(), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, ScrollDuringDrag,
+    ::testing::Values(ScrollDuringDragCase{"LeftArrow", 6, nullptr, "Square2", "Larrow", 5},
+                      ScrollDuringDragCase{"LeftArrowToItsEnd", 5, nullptr, "Square1", "Larrow",
+                                           30},
+                      ScrollDuringDragCase{"RightArrow", 7, "Larrow", "Polygon1", "Rarrow", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct WaitCase {
     const char* label;
     bool reachable;

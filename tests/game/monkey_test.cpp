@@ -2,41 +2,12 @@
 // the background, in any order and at any speed. After every step no item is lost from the
 // bar or listed twice and the drag flag never outlives its release; at the end, once every
 // animation has had time to end, input is not left blocked.
+#include "monkey/bar_groups.h"
 #include "room_harness.h"
 
 #include <random>
-#include <set>
 
 namespace {
-
-struct Group {
-    std::vector<const char*> items, taken, used;
-};
-// Each carried object is either in the bar or used up; groups share their slots.
-const Group kGroups[] = {
-    {{"Key1"}, {"key1_taken"}, {"key1_hitted"}},
-    {{"Polygon1"}, {"polygon1_taken"}, {"polygon1_hitted"}},
-    {{"Polygon2"}, {"polygon2_taken"}, {"polygon2_hitted"}},
-    {{"Square1"}, {"square1_taken"}, {"square1_hitted"}},
-    {{"Square2"}, {"square2_taken"}, {"square2_hitted"}},
-    {{"Square3"}, {"square3_taken"}, {"square3_hitted"}},
-    {{"Letter1"}, {"letter1_taken"}, {"letter1_hitted"}},
-    {{"Letter2"}, {"letter2_taken"}, {"letter2_hitted"}},
-    {{"Letter3"}, {"letter3_taken"}, {"letter3_hitted"}},
-    {{"Circle1"}, {"circle1_taken"}, {"circle_hitted"}},
-    {{"Crayons"}, {"crayons_taken"}, {"crayons_hitted"}},
-    {{"Paper4"}, {"paper4_taken"}, {"paper4_hitted"}},
-    {{"Round1"}, {"round1_taken"}, {"round1_hitted"}},
-    {{"Round2"}, {"round2_taken"}, {"round2_hitted"}},
-    {{"Round3"}, {"round3_taken"}, {"round3_hitted"}},
-    {{"Wheel1", "Wheel2"}, {"wheel1_taken", "wheel2_taken"}, {"wheel1_hitted", "wheel2_hitted"}},
-    {{"Symbol1", "Symbol2", "Symbol3"},
-     {"symbol1_taken", "symbol2_taken", "symbol3_taken"},
-     {"symbol1_hitted", "symbol2_hitted", "symbol3_hitted"}},
-    {{"Ziboicon1", "Ziboicon2", "Ziboicon3"},
-     {"ziboicon1_taken", "ziboicon2_taken", "ziboicon3_taken"},
-     {"ziboicon1_hitted", "ziboicon2_hitted", "ziboicon3_hitted"}},
-};
 
 class Monkey : public RoomTest, public ::testing::WithParamInterface<unsigned> {
   protected:
@@ -73,20 +44,9 @@ class Monkey : public RoomTest, public ::testing::WithParamInterface<unsigned> {
         return hit && hit->name == "exitBtn";
     }
     void checkBar(int step) {
-        std::vector<std::string> held = bar();
-        std::set<std::string> unique(held.begin(), held.end());
-        ASSERT_EQ(unique.size(), held.size()) << "an item listed twice at step " << step;
-        if (games().swipe) return; // a pick-up may be on its way into the bar
-        for (const Group& g : kGroups) {
-            int taken = 0, used = 0, inBar = 0;
-            for (const char* f : g.taken)
-                taken += flag(f);
-            for (const char* f : g.used)
-                used += flag(f);
-            for (const char* i : g.items)
-                inBar += int(unique.count(i));
-            ASSERT_EQ(taken, used + inBar) << g.items[0] << " lost or doubled at step " << step;
-        }
+        // While input is blocked a pick-up may be on its way into the bar.
+        std::string problem = barProblem(bar(), !games().swipe);
+        ASSERT_EQ(problem, "") << "at step " << step;
     }
 };
 
