@@ -572,12 +572,16 @@ void BM_TenthOfTheScreen(benchmark::State& state) {
     }
     rt->stage().addChild(sprite);
     eng::Renderer renderer(w, h);
-    renderer.drawIfChanged(rt->stage());
+    auto step = [&] { sprite->setX(std::fmod(sprite->x() + w / 100.0, w - side)); };
+    for (int warm = 0; warm < 10; ++warm) { // the screen's still art into images and the layer
+        step();
+        renderer.drawIfChanged(rt->stage());
+    }
     double share = 0;
     int frames = 0;
     auto t0 = Clock::now();
     for (auto _ : state) {
-        sprite->setX(std::fmod(sprite->x() + w / 100.0, w - side));
+        step();
         renderer.drawIfChanged(rt->stage());
         for (const eng::PixelRect& r : renderer.damage())
             share += double(r.w) * r.h / (double(w) * h);
@@ -725,7 +729,7 @@ BENCHMARK(BM_DoorOpening)
     ->Args({1920, 1080})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TenthOfTheScreen)->Args({1920, 1080})->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenthOfTheScreen)->Args({1920, 1080})->Iterations(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePlaythrough)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaythroughMemory)
     ->Args({1280, 768})
