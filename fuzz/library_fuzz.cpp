@@ -85,8 +85,14 @@ void loadAsFile(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
+    // The document alone, built once the loader's checks of a whole library pass, as the game
+    // builds only a library that loaded (one without a root of its own is refused here).
     eng::Library lib;
-    if (accepted([&] { lib.addDocument(text, "fuzz.json"); })) buildAll(lib);
+    if (accepted([&] {
+            lib.addDocument(text, "fuzz.json");
+            lib.validate();
+        }))
+        buildAll(lib);
     loadAsFile(text);
     return 0;
 }
