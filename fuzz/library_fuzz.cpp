@@ -5,105 +5,32 @@
 // symbol, as it should.
 #include "engine/core/assets.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
-#include <set>
+#include <memory>
+#include <string>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
-using json = nlohmann::json;
-
-// Inputs the loader does not refuse yet, skipped so that the rest of it is fuzzed:
-// numbers that are not finite or do not fit a frame number (the loader casts them to int),
-// path data holding such numbers, and symbols that place themselves, directly or not, or
-// nest deeper than a real library does (building recurses once a level).
-bool outOfRange(double v) {
-    return !std::isfinite(v) || std::fabs(v) > 2e9;
-}
-
-bool pathHoldsNonFinite(const std::string& d) {
-    for (size_t i = 0; i < d.size();) {
-        char* end = nullptr;
-        double v = std::strtod(d.c_str() + i, &end);
-        if (end == d.c_str() + i) {
-            ++i;
-            continue;
-        }
-        if (!std::isfinite(v)) return true;
-        i = size_t(end - d.c_str());
-    }
-    return false;
-}
-
-// Walks the document without recursing: its nesting is the input's to choose.
-bool holdsUnrefused(const json& doc) {
-    std::vector<const json*> todo{&doc};
-    while (!todo.empty()) {
-        const json& v = *todo.back();
-        todo.pop_back();
-        if (v.is_number() && outOfRange(v.get<double>())) return true;
-        if (v.is_object()) {
-            for (auto& [key, item] : v.items()) {
-                if (key == "d" && item.is_string() && pathHoldsNonFinite(item.get<std::string>()))
-                    return true;
-                todo.push_back(&item);
-            }
-        } else if (v.is_array()) {
-            for (auto& item : v)
-                todo.push_back(&item);
-        }
-    }
-    return false;
-}
-
-constexpr int kMaxDepth = 64;
-
-// The deepest chain of placements from `name`, at most kMaxDepth + 1 (also for a cycle).
-int depth(const eng::Library& lib, const std::string& name, int level,
-          std::set<std::string>& onPath, std::map<std::string, int>& known) {
-    if (auto k = known.find(name); k != known.end()) return k->second;
-    if (level > kMaxDepth) return kMaxDepth + 1;
-    const eng::SymbolDef* def = lib.find(name);
-    if (!def) return 0;
-    if (!onPath.insert(name).second) return kMaxDepth + 1;
-    int deepest = 0;
-    for (auto& layer : def->layers)
-        for (auto& span : layer.spans)
-            deepest = std::max(deepest, depth(lib, span.symbol, level + 1, onPath, known));
-    onPath.erase(name);
-    return known[name] = std::min(deepest + 1, kMaxDepth + 1);
-}
-
-// Runs `step`; false when the loader refuses what it reads (or when one of the faults above
-// escapes as the JSON library's own error).
+// Runs `step`; false when the loader refuses what it reads, as it should for a broken or
+// hostile document. Any other exception escapes and is a fault.
 template <class F> bool accepted(F step) {
     try {
         step();
         return true;
     } catch (const eng::LibraryError&) {
-    } catch (const json::type_error&) {
-        // Flags and names of the wrong type escape as the JSON library's own error until the
-        // loader checks their types.
-    } catch (const json::out_of_range&) {
-        // So does a number too large for a double ("1e400"), until the loader reports it.
     }
     return false;
 }
 
 // Builds every symbol of the library and walks its timeline.
 void buildAll(const eng::Library& lib) {
-    std::set<std::string> onPath;
-    std::map<std::string, int> known;
-    for (auto& [name, def] : lib.symbols())
-        if (depth(lib, name, 0, onPath, known) > kMaxDepth) return;
     for (auto& [name, def] : lib.symbols())
         accepted([&, &def = def, &name = name] {
             eng::ObjPtr o = lib.build(name);
@@ -158,11 +85,14 @@ void loadAsFile(const std::string& text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    json doc = json::parse(text, nullptr, false);
-    if (!doc.is_discarded() && holdsUnrefused(doc)) return 0;
-
+    // The document alone, built once the loader's checks of a whole library pass, as the game
+    // builds only a library that loaded (one without a root of its own is refused here).
     eng::Library lib;
-    if (accepted([&] { lib.addDocument(text, "fuzz.json"); })) buildAll(lib);
+    if (accepted([&] {
+            lib.addDocument(text, "fuzz.json");
+            lib.validate();
+        }))
+        buildAll(lib);
     loadAsFile(text);
     return 0;
 }

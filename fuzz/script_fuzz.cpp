@@ -1,37 +1,59 @@
 // A headless input script as a tester could write it: any bytes, run on a headless game from
-// its start screen. A bad command, a path that does not
-// resolve or an object that is not visible is the reader reporting an error, as it should.
+// its start screen. A bad command, a number out of its range, a path that does not resolve or
+// an object that is not visible is the reader reporting an error on its line, as it should.
 #include "app/game.h"
 #include "app/settings.h"
 #include "engine/run/script.h"
 #include "state/MyVar.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 namespace {
 
-constexpr double kMaxScriptMs = 12000; // of game time a script may ask for, to keep runs short
-constexpr double kMaxCoordinate = 1e4; // stage pixels a point may lie away from the origin
-constexpr double kMaxSide = 4096;      // pixels a side of a resized window
+// Game time one script may take, only to keep each run short: the reader accepts waits of an
+// hour and a million frames, fine for a test but minutes of work for one fuzz input. A script
+// is cut before the line that would take it past this; one drag of the longest the reader
+// allows still fits, so that every drag reaches the reader.
+constexpr double kMaxScriptMs = 20000;
+// A drag moves the pointer this far each frame, at most this many frames (as the reader does).
+constexpr double kDragStepPx = 8;
+constexpr double kMaxDragFrames = 1000;
 
-bool number(const std::string& s, double* v) {
-    if (s.empty()) return false;
+std::optional<double> finiteNumber(const std::string& s) {
+    if (s.empty()) return std::nullopt;
     char* end = nullptr;
-    *v = std::strtod(s.c_str(), &end);
-    return *end == 0;
+    double v = std::strtod(s.c_str(), &end);
+    if (*end != 0 || !std::isfinite(v)) return std::nullopt;
+    return v;
 }
 
-// Scripts the reader does not refuse yet are skipped so that the rest of it is fuzzed: waits
-// and frame counts that are not finite, points far off any window (a drag moves eight pixels
-// a frame) and windows resized beyond any screen. Returns false for those; otherwise cuts the
-// script before the line that would take it past kMaxScriptMs, only to keep each run short.
-bool runnable(std::string& text) {
+// The game time a line asks for, at most (a drag between instances may cross the stage).
+double gameTimeMs(const std::vector<std::string>& args) {
+    std::vector<double> nums;
+    for (size_t i = 1; i < args.size(); ++i)
+        if (auto v = finiteNumber(args[i])) nums.push_back(*v);
+    const std::string& cmd = args[0];
+    if (cmd == "wait") return nums.empty() ? 0 : std::fabs(nums[0]);
+    if (cmd == "frames") return nums.empty() ? 0 : std::fabs(nums[0]) * eng::kFrameMs;
+    if (cmd == "swipe") return 3 * eng::kFrameMs;
+    if (cmd != "drag") return 0;
+    double frames = kMaxDragFrames;
+    if (args.size() == 5 && nums.size() == 4)
+        frames = std::clamp(std::hypot(nums[2] - nums[0], nums[3] - nums[1]) / kDragStepPx, 1.0,
+                            kMaxDragFrames);
+    return (frames + 1) * eng::kFrameMs;
+}
+
+// Cuts the script before the line that would take it past kMaxScriptMs.
+void capGameTime(std::string& text) {
     std::istringstream in(text);
     double totalMs = 0;
     size_t kept = 0;
@@ -42,22 +64,12 @@ bool runnable(std::string& text) {
         for (std::string w; words >> w;)
             args.push_back(w);
         if (args.empty()) continue;
-        for (size_t i = 1; i < args.size(); ++i) {
-            double v;
-            if (!number(args[i], &v)) continue;
-            if (!std::isfinite(v)) return false;
-            if (args[0] == "wait") totalMs += std::fabs(v);
-            if (args[0] == "frames") totalMs += std::fabs(v) * eng::kFrameMs;
-            if (args[0] == "resize" && std::fabs(v) > kMaxSide) return false;
-            if (std::fabs(v) > kMaxCoordinate) return false;
-        }
-        if (args[0] == "drag" || args[0] == "swipe") totalMs += 600;
+        totalMs += gameTimeMs(args);
         if (totalMs > kMaxScriptMs) {
             text.resize(kept);
-            return true;
+            return;
         }
     }
-    return true;
 }
 
 // A fresh game for every script, from the start screen, on a library read once.
@@ -84,7 +96,7 @@ std::unique_ptr<eng::Runtime> freshGame() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    if (!runnable(text)) return 0;
+    capGameTime(text);
     std::unique_ptr<eng::Runtime> game = freshGame();
     eng::Runtime& rt = *game;
     eng::ScriptHooks hooks;
