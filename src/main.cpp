@@ -176,12 +176,14 @@ int main(int argc, char** argv) try {
         return eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);
     }
 
-    // The library is parsed while SDL opens the window; a broken one still stops the game
-    // before it starts, whether or not a window opened.
+    // The display is reached first, while this is the only thread; then the library is
+    // parsed while SDL opens the window. A broken library still stops the game before it
+    // starts, whether or not a window opened.
+    std::string error;
+    const bool video = eng::startVideo(&error);
     auto loading = std::async(std::launch::async, [&] { return eng::Library::load(assets); });
     eng::WindowOptions wopts{width, height, fullscreen, "Escape Room"};
-    std::string error;
-    const bool windowOpen = eng::openWindow(wopts, &error);
+    const bool windowOpen = video && eng::openWindow(wopts, &error);
     std::shared_ptr<eng::Library> lib = loading.get();
     if (!windowOpen) {
         std::cerr << "escape-room: no display to open a window on (" << eng::printable(error)

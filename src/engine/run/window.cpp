@@ -55,7 +55,8 @@ void presentFrame(const Renderer& r, SDL_Surface* s, bool all) {
 }
 } // namespace
 
-bool openWindow(const WindowOptions& opts, std::string* error) {
+bool startVideo(std::string* error) {
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
     // The window's surface is plain memory shown by the window system, not a GPU texture: a
     // GL stack (tens of megabytes, a tenth of a second) would only copy what we drew.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -73,6 +74,11 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    return true;
+}
+
+bool openWindow(const WindowOptions& opts, std::string* error) {
+    if (!startVideo(error)) return false;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -14,7 +14,13 @@ struct WindowOptions {
     std::string title = "Escape Room";
 };
 
-// Opens the window. Returns false with a message in *error when no display is available.
+// Connects to the display. Call it before the program starts a thread of its own: while it
+// starts, SDL may reach the desktop's message bus, which can fork a helper process, and a
+// fork while another thread holds a lock (the allocator's, say) leaves that helper stuck.
+// Returns false with a message in *error when no display is available.
+bool startVideo(std::string* error);
+// Opens the window (starting the video first if startVideo was not called). Returns false
+// with a message in *error when no display is available.
 bool openWindow(const WindowOptions& opts, std::string* error);
 // Runs until the game asks to exit or the window is closed; returns the exit code.
 int runWindow(Runtime& rt, const WindowOptions& opts);
