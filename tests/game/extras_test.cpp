@@ -11,26 +11,9 @@
 #include <mutex>
 #include <set>
 
-namespace {
+#include "support/png.h"
 
-// A small PNG of the given size, made in memory.
-std::string png(int w, int h) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 0.2, 0.5, 0.7);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string out;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int n) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &out);
-    cairo_surface_destroy(s);
-    return out;
-}
+namespace {
 
 std::string feed(const std::string& category, int n, const std::string& iconBase,
                  const std::string& extra = "") {
@@ -74,7 +57,7 @@ class Extras : public RoomTest {
                     res.status = 404;
                     return;
                 }
-                res.set_content(iconOverride.empty() ? png(48 + n % 50, 40) : iconOverride,
+                res.set_content(iconOverride.empty() ? pngOfSize(48 + n % 50, 40) : iconOverride,
                                 "image/png");
             });
         server.server.Get("/admin/", [this](const httplib::Request& req, httplib::Response& res) {
@@ -312,7 +295,7 @@ TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
 TEST_F(Extras, IconsThatAreNotImagesOrAreEnormousFillNothing) {
     for (std::string body :
          {std::string("<html>no</html>"),
-          png(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8))}) {
+          pngOfSize(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8))}) {
         iconOverride = body;
         feedBody = feed("Dress_up_Game", 10, server.url("/icons/"));
         enter();

@@ -14,27 +14,11 @@
 #include <mutex>
 #include <poll.h>
 
+#include "support/png.h"
+
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string png(int w, int h) {
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(s);
-    cairo_set_source_rgb(cr, 0.7, 0.4, 0.2);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    std::string out;
-    cairo_surface_write_to_png_stream(
-        s,
-        [](void* closure, const unsigned char* data, unsigned int n) {
-            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), n);
-            return CAIRO_STATUS_SUCCESS;
-        },
-        &out);
-    cairo_surface_destroy(s);
-    return out;
-}
 
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
@@ -127,7 +111,7 @@ class NetworkFaults : public RoomTest,
         // What each request expects, so that only the fault can make it fail.
         auto good = [this](const std::string& path) {
             if (endsWith(path, "/admin/new_xmlview.php")) return goodFeed();
-            if (endsWith(path, ".png")) return png(40, 40);
+            if (endsWith(path, ".png")) return pngOfSize(40, 40);
             if (endsWith(path, "/crossdomain.xml")) return std::string("<cross-domain-policy/>");
             return std::string("ok");
         };
