@@ -5,13 +5,12 @@
 #include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
 #include "room_harness.h"
+#include "support/png.h"
 
 #include <atomic>
 #include <cairo.h>
 #include <mutex>
 #include <set>
-
-#include "support/png.h"
 
 namespace {
 

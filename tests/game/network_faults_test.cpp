@@ -7,14 +7,13 @@
 #include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
 #include "room_harness.h"
+#include "support/png.h"
 
 #include <atomic>
 #include <cairo.h>
 #include <condition_variable>
 #include <mutex>
 #include <poll.h>
-
-#include "support/png.h"
 
 namespace {
 
