@@ -85,14 +85,18 @@ std::string stringField(const FieldContext& c, const json& o, const char* key,
 
 std::vector<double> numberList(const FieldContext& c, const json& v, const char* key, size_t minN,
                                size_t maxN, double lo, double hi) {
-    std::string shape = field(key) + " must be an array of " + std::to_string(minN) +
-                        (minN == maxN ? "" : " to " + std::to_string(maxN)) + " numbers from " +
-                        show(lo) + " to " + show(hi);
-    if (!v.is_array() || v.size() < minN || v.size() > maxN) c.fail(shape);
+    // The message is made only when it is needed: most fields are right.
+    auto shape = [&] {
+        return field(key) + " must be an array of " + std::to_string(minN) +
+               (minN == maxN ? "" : " to " + std::to_string(maxN)) + " numbers from " + show(lo) +
+               " to " + show(hi);
+    };
+    if (!v.is_array() || v.size() < minN || v.size() > maxN) c.fail(shape());
     std::vector<double> out;
+    out.reserve(v.size());
     for (auto& x : v) {
         double n = x.is_number() ? x.get<double>() : NAN;
-        if (!(n >= lo && n <= hi)) c.fail(shape + ", not " + found(x));
+        if (!(n >= lo && n <= hi)) c.fail(shape() + ", not " + found(x));
         out.push_back(n);
     }
     return out;
