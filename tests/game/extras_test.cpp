@@ -2,9 +2,8 @@
 // icons one by one, the click report, closing mid-way, every failure of the feed and the
 // icons, and the video player's ready, close, reopen and new-game cases.
 #include "engine/platform/video.h"
-#include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
-#include "room_harness.h"
+#include "more_games_harness.h"
 #include "support/png.h"
 
 #include <atomic>
@@ -27,7 +26,7 @@ std::string feed(const std::string& category, int n, const std::string& iconBase
     return x + "</" + category + "></games>";
 }
 
-class Extras : public RoomTest {
+class Extras : public MoreGamesTest {
   protected:
     LocalServer server;
     std::mutex lock;
@@ -84,24 +83,6 @@ class Extras : public RoomTest {
         tap("gameAll.playbtn");
         tap("gameAll.skipbtn");
         wait(2600);
-    }
-    MoreGames& list() { return *dynamic_cast<MoreGames*>(games().getChildByName("moreMc")); }
-    void openCategory(int n) {
-        tap("gameAll.games.speedControl.helpBut");
-        tap("gameAll.games.HelpMc.mgame");
-        wait(200);
-        tap("gameAll.games.catMc.it" + std::to_string(n));
-    }
-    // Slots whose holder shows a picture.
-    int filled() {
-        int n = 0;
-        for (int k = 1; k <= 10; ++k) {
-            auto* s =
-                dynamic_cast<eng::Container*>(list().getChildByName("refMc" + std::to_string(k)));
-            for (auto& c : s->children())
-                if (c->name.rfind("holder", 0) == 0 && c->asContainer()->numChildren() > 0) ++n;
-        }
-        return n;
     }
     bool loading() { return list().getChildByName("loadingMc")->visible(); }
     // Whether anything inside the loader turns.

@@ -3,6 +3,7 @@
 // bar or listed twice and the drag flag never outlives its release; at the end, once every
 // animation has had time to end, input is not left blocked.
 #include "monkey/bar_groups.h"
+#include "monkey/targets.h"
 #include "room_harness.h"
 
 #include <random>
@@ -19,24 +20,9 @@ class Monkey : public RoomTest, public ::testing::WithParamInterface<unsigned> {
     }
     // A visible object of the play screen or the shell, to aim at what invites a tap.
     eng::Point somethingToTap() {
-        std::vector<eng::DisplayObject*> all;
-        std::function<void(eng::DisplayObject*)> walk = [&](eng::DisplayObject* o) {
-            if (!o->visible()) return;
-            if (!o->name.empty() && o->name != "exitBtn") all.push_back(o);
-            if (auto* c = o->asContainer())
-                for (auto& ch : c->children())
-                    walk(ch.get());
-        };
-        walk(pick(4) ? static_cast<eng::DisplayObject*>(&games()) : &shell());
-        // Drawn at random until one would take the tap (it or something inside it is hit):
-        // as fair among those as testing them all, and far fewer hit tests.
-        while (!all.empty()) {
-            size_t i = size_t(pick(int(all.size())));
-            eng::Point c = all[i]->visibleStageBounds().centre();
-            for (eng::DisplayObject* h = game->stage().hitTest(c); h; h = h->parent())
-                if (h == all[i]) return c;
-            all.erase(all.begin() + long(i));
-        }
+        eng::DisplayObject& from = pick(4) ? static_cast<eng::DisplayObject&>(games()) : shell();
+        if (auto p = monkey::tappableIn(game->stage(), from, [&](int n) { return pick(n); }))
+            return *p;
         return anywhere();
     }
     bool onExitButton(eng::Point p) {

@@ -4,9 +4,8 @@
 // than the request's limit stops the transfer. Then the addresses the game hands to the
 // browser: only web pages get through, whichever door they come by.
 #include "engine/platform/video.h"
-#include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
-#include "room_harness.h"
+#include "more_games_harness.h"
 #include "support/png.h"
 
 #include <atomic>
@@ -92,7 +91,7 @@ const Fault kFaults[] = {
 
 enum class Request { Probe, Feed, Icons, Video };
 
-class NetworkFaults : public RoomTest,
+class NetworkFaults : public MoreGamesTest,
                       public ::testing::WithParamInterface<std::tuple<Fault, Request>> {
   protected:
     LocalServer server;
@@ -200,23 +199,6 @@ class NetworkFaults : public RoomTest,
         tap("gameAll.playbtn");
         tap("gameAll.skipbtn");
     }
-    MoreGames& list() { return *dynamic_cast<MoreGames*>(games().getChildByName("moreMc")); }
-    void openCategory() {
-        tap("gameAll.games.speedControl.helpBut");
-        tap("gameAll.games.HelpMc.mgame");
-        wait(200);
-        tap("gameAll.games.catMc.it2");
-    }
-    int filled() {
-        int n = 0;
-        for (int k = 1; k <= 10; ++k) {
-            auto* s =
-                dynamic_cast<eng::Container*>(list().getChildByName("refMc" + std::to_string(k)));
-            for (auto& c : s->children())
-                if (c->name.rfind("holder", 0) == 0 && c->asContainer()->numChildren() > 0) ++n;
-        }
-        return n;
-    }
     bool listShown() { return games().getChildByName("moreMc")->y() != -600; }
 };
 
@@ -248,7 +230,7 @@ TEST_P(NetworkFaults, EndAsTheGamesFailureWhileTapsStillWork) {
         }
         play();
         wait(2600);
-        openCategory();
+        openCategory(2);
         if (request == Request::Icons) runUntil([&] { return list().picked.size() > 1; });
         bool pending = inFlight() > 0;
         tap("gameAll.games.moreMc.closeBtn");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "session.h"
+#include "targets.h"
 
 #include <functional>
 #include <random>
@@ -82,25 +83,10 @@ class RandomPlay {
     // A visible named object of the play screen, the shell or a dialog over them, aimed at
     // where it takes the tap; a random point when there is none.
     eng::Point aim() {
-        std::vector<eng::DisplayObject*> all;
-        std::function<void(eng::DisplayObject*)> walk = [&](eng::DisplayObject* o) {
-            if (!o->visible()) return;
-            if (!o->name.empty() && o->name != "exitBtn") all.push_back(o);
-            if (auto* c = o->asContainer())
-                for (auto& ch : c->children())
-                    walk(ch.get());
-        };
         eng::DisplayObject* from = &s_.stage();
         if (s_.games() && s_.games()->visibleOnStage() && pick(4)) from = s_.games();
-        walk(from);
-        // Drawn at random until one would take the tap (it or something inside it is hit).
-        while (!all.empty()) {
-            size_t i = size_t(pick(int(all.size())));
-            eng::Point c = all[i]->visibleStageBounds().centre();
-            for (eng::DisplayObject* h = s_.stage().hitTest(c); h; h = h->parent())
-                if (h == all[i]) return c;
-            all.erase(all.begin() + long(i));
-        }
+        if (auto p = monkey::tappableIn(s_.stage(), *from, [&](int n) { return pick(n); }))
+            return *p;
         return anywhere();
     }
     eng::Point aimOrAnywhere() { return pick(3) ? aim() : anywhere(); }

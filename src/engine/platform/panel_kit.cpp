@@ -38,11 +38,15 @@ size_t charStart(std::string_view s, size_t i) {
 
 } // namespace
 
-Path filledRect(Rect r, Paint fill) {
+Path filled(std::vector<PathCmd> cmds, Paint fill) {
     Path p;
-    p.cmds = rectPath(r.x, r.y, r.w, r.h);
+    p.cmds = std::move(cmds);
     p.fill = std::move(fill);
     return p;
+}
+
+Path filledRect(Rect r, Paint fill) {
+    return filled(rectPath(r.x, r.y, r.w, r.h), std::move(fill));
 }
 
 Path roundRectPath(Rect r, double radius, Paint fill, Paint stroke, double strokeWidth) {

@@ -26,6 +26,7 @@ constexpr uint32_t kAccent = 0xe08a3c;
 constexpr uint32_t kButtonSoft = 0xf2e3cd;
 constexpr double kCoverAlpha = 0.55;
 
+Path filled(std::vector<PathCmd> cmds, Paint fill);
 Path filledRect(Rect r, Paint fill);
 // A rectangle with round corners, optionally outlined.
 Path roundRectPath(Rect r, double radius, Paint fill, Paint stroke = {}, double strokeWidth = 1);

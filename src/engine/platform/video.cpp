@@ -4,6 +4,7 @@
 #include "engine/platform/video.h"
 
 #include "engine/core/svgpath.h"
+#include "engine/platform/panel_kit.h"
 #include "engine/run/runtime.h"
 
 #include <pugixml.hpp>
@@ -43,23 +44,6 @@ bool isPolicy(const std::string& body) {
     unsigned options = pugi::parse_default & ~pugi::parse_doctype;
     if (!doc.load_buffer(body.data(), body.size(), options)) return false;
     return std::string_view(doc.document_element().name()) == "cross-domain-policy";
-}
-
-Path filled(std::vector<PathCmd> cmds, Paint fill) {
-    Path p;
-    p.cmds = std::move(cmds);
-    p.fill = std::move(fill);
-    return p;
-}
-
-TextStyle captionStyle(double size, bool bold, double width) {
-    TextStyle s;
-    s.size = size;
-    s.rgb = kCard;
-    s.bold = bold;
-    s.align = TextStyle::Center;
-    s.width = width;
-    return s;
 }
 
 std::shared_ptr<Text> caption(const std::string& name, const std::string& text) {
@@ -252,7 +236,7 @@ void VideoPlayer::layout() {
     const double corner = 18 * s;
     const double r = 62 * s, cy = h * 0.42;
 
-    poster_->paths = {filled(rectPath(0, 0, w, h, corner), Paint::solid(kDark))};
+    poster_->paths = {panel::filled(rectPath(0, 0, w, h, corner), Paint::solid(kDark))};
 
     // Darker towards the corners, a little warmth in the middle behind the button.
     Paint soft;
@@ -260,15 +244,15 @@ void VideoPlayer::layout() {
     soft.p0 = {w / 2, cy};
     soft.p1 = {std::hypot(w / 2, std::max(cy, h - cy)), 0};
     soft.stops = {{0, kAccent, 0.14}, {0.45, kDark, 0}, {1, 0x000000, 0.55}};
-    vignette_->paths = {filled(rectPath(0, 0, w, h, corner), soft)};
+    vignette_->paths = {panel::filled(rectPath(0, 0, w, h, corner), soft)};
 
     // The button: a soft halo, the disc, and the triangle set a little right of centre so
     // that it looks centred.
     play_->setPos(w / 2, cy);
     button_->paths = {
-        filled(ellipsePath(0, 0, r * 1.18, r * 1.18), Paint::solid(kCard, 0.14)),
-        filled(ellipsePath(0, 0, r, r), Paint::solid(kAccent)),
-        filled({{PathCmd::Move, {{-0.30 * r, -0.42 * r}}},
+        panel::filled(ellipsePath(0, 0, r * 1.18, r * 1.18), Paint::solid(kCard, 0.14)),
+        panel::filled(ellipsePath(0, 0, r, r), Paint::solid(kAccent)),
+        panel::filled({{PathCmd::Move, {{-0.30 * r, -0.42 * r}}},
                 {PathCmd::Line, {{0.48 * r, 0}}},
                 {PathCmd::Line, {{-0.30 * r, 0.42 * r}}},
                 {PathCmd::Close, {}}},
@@ -277,9 +261,9 @@ void VideoPlayer::layout() {
 
     // Captions shrink more slowly than the art, so that a small poster stays readable.
     const double ts = std::sqrt(s);
-    title_->style = captionStyle(30 * ts, true, w);
-    hint_->style = captionStyle(17 * ts, false, w);
-    status_->style = captionStyle(22 * ts, false, w);
+    title_->style = panel::styleOf(30 * ts, kCard, true, w);
+    hint_->style = panel::styleOf(17 * ts, kCard, false, w);
+    status_->style = panel::styleOf(22 * ts, kCard, false, w);
     double y = cy + r * 1.18 + 14 * s;
     title_->setPos(0, y);
     y += title_->style.size * title_->style.lineHeight + 4 * s;

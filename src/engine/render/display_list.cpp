@@ -193,14 +193,16 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
         } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
             describe(*text, was, info);
         }
-        info.bounds = intersection(contentOnDevice(obj, info, m), visible);
+        const Rect device = contentOnDevice(obj, info, m);
+        info.bounds = intersection(device, visible);
         if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
             info.hash = info.pathsHash;
             mix(info.hash, picture ? 1.0 : alpha);
             info.placed = info.hash;
             mixMatrix(info.placed, m);
             info.settled = !was || was->placed == info.placed;
-            info.cacheable = ShapeCache::worthKeeping(*shape) && !info.bounds.isNull;
+            info.cacheable = !info.bounds.isNull &&
+                             ShapeCache::worthKeeping(*shape, device, double(w_) * double(h_));
             info.device = m;
             if (info.cacheable) info.cacheKey = ShapeCache::keyOf(info.hash, toCairo(m));
             if (!info.settled && was->hasImage && was->hash == info.hash && cache_ &&

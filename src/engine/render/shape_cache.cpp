@@ -57,7 +57,10 @@ ShapeCache::Key ShapeCache::keyOf(uint64_t hash, const cairo_matrix_t& m) {
     return Key{hash, m.xx, m.yx, m.xy, m.yy, m.x0 - std::floor(m.x0), m.y0 - std::floor(m.y0)};
 }
 
-bool ShapeCache::worthKeeping(const Shape& shape) {
+bool ShapeCache::worthKeeping(const Shape& shape, const Rect& device, double screenArea) {
+    const double area = device.w * device.h;
+    if (device.isNull || area > kMaxArea) return false;
+    if (shape.paths.size() < 4 && area > std::max(screenArea / 4, 65536.0)) return false;
     if (shape.paths.size() >= 3) return true;
     for (const Path& p : shape.paths)
         if (p.fill.kind > Paint::Solid || p.stroke.kind != Paint::None) return true;
@@ -114,8 +117,7 @@ void ShapeCache::keep(const Key& key, bool layered) {
 }
 
 void ShapeCache::setScreen(int w, int h) {
-    screenArea_ = double(w) * double(h);
-    budget_ = std::max<size_t>(size_t(screenArea_) * 4 * 2, 4u << 20); // two screens
+    budget_ = std::max<size_t>(size_t(w) * size_t(h) * 4 * 2, 4u << 20); // two screens
 }
 
 void ShapeCache::endFrame() {
@@ -142,10 +144,6 @@ ShapeCache::Entries::iterator ShapeCache::make(const Key& key, const Shape& shap
                                                const cairo_matrix_t& m) {
     Rect dev = deviceBounds(shape, fromCairo(m), false);
     if (dev.isNull || dev.w * dev.h > kMaxArea) return entries_.end();
-    // A few paths over a large area draw about as fast as their image would blit: the
-    // budget goes to detailed art instead.
-    if (shape.paths.size() < 4 && dev.w * dev.h > std::max(screenArea_ / 4, 65536.0))
-        return entries_.end();
     double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
     int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
     size_t bytes = size_t(w) * h * 4;

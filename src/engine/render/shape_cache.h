@@ -22,8 +22,10 @@ class ShapeCache {
     };
     // The key of `shape` whose paths hash to `hash`, drawn under device transform `m`.
     static Key keyOf(uint64_t hash, const cairo_matrix_t& m);
-    // A few plain fills draw about as fast as their image would blit: not worth the memory.
-    static bool worthKeeping(const Shape& shape);
+    // Whether `shape`, covering `device` on a screen of `screenArea` pixels, is worth an image:
+    // a few plain fills, or a few paths over a large area, draw about as fast as their image
+    // would blit, and the memory goes to detailed art instead.
+    static bool worthKeeping(const Shape& shape, const Rect& device, double screenArea);
 
     ~ShapeCache() { clear(); }
     // Draws the shape (whose key is `key`) from its image, making the image first when there
@@ -58,7 +60,6 @@ class ShapeCache {
 
     static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
     size_t budget_ = 96u << 20;                       // bytes of images in all
-    double screenArea_ = 4096.0 * 4096;
     Entries entries_;
     size_t bytes_ = 0;
     uint64_t frame_ = 1;
