@@ -58,11 +58,7 @@ void capGameTime(std::string& text) {
     double totalMs = 0;
     size_t kept = 0;
     for (std::string line; std::getline(in, line); kept = size_t(in.tellg())) {
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> args;
-        for (std::string w; words >> w;)
-            args.push_back(w);
+        std::vector<std::string> args = eng::scriptWords(line);
         if (args.empty()) continue;
         totalMs += gameTimeMs(args);
         if (totalMs > kMaxScriptMs) {

@@ -116,6 +116,15 @@ DisplayObject* resolvePath(Runtime& rt, const std::string& path, std::string* er
     return nullptr;
 }
 
+std::vector<std::string> scriptWords(std::string line) {
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream words(line);
+    std::vector<std::string> out;
+    for (std::string w; words >> w;)
+        out.push_back(w);
+    return out;
+}
+
 int runScript(Runtime& rt, const std::string& text, const std::string& name,
               const ScriptHooks& hooks, std::ostream& out, std::ostream& err) {
     std::istringstream in(text);
@@ -128,11 +137,7 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
                 << kMaxLineBytes << " bytes\n";
             return 1;
         }
-        if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> args;
-        for (std::string w; words >> w;)
-            args.push_back(w);
+        std::vector<std::string> args = scriptWords(line);
         if (args.empty()) continue;
         std::string cmd = args[0];
         args.erase(args.begin());

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -22,6 +23,9 @@ struct ScriptHooks {
 // a path that does not resolve or an object that is not visible.
 int runScript(Runtime& rt, const std::string& text, const std::string& name,
               const ScriptHooks& hooks, std::ostream& out, std::ostream& err);
+
+// The words of one script line, its `#` comment left out: the command, then its arguments.
+std::vector<std::string> scriptWords(std::string line);
 
 // Resolves a dotted path from the root clip. Sets *error and returns nullptr when it does not
 // resolve or its object is not visible.
