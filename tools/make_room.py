@@ -137,6 +137,35 @@ BOARDS = {
     "PaperBoard_f27": ("f27", 1, [("box2", "Symbol84_444", 0)], None, False),
 }
 
+# Boards whose slots take any of their objects, the first free slot first: the objects in the
+# order of the slots. Every slot of such a board is drawn alike and holds a picture of each of
+# the objects, named like its bar item; the slot shows the one dropped there (the store says
+# which), and the one it is named after until then.
+FIRST_FREE = {"jglkhjl_428": ["wheel1", "wheel2"], "dhg_435": ["symbol1", "symbol2", "symbol3"],
+              "IconBoard_f37": ["ziboicon1", "ziboicon2", "ziboicon3"]}
+
+
+def slot_objects(item):
+    """The objects that may come into the slot named after `item`, or None: only that one."""
+    for objects in FIRST_FREE.values():
+        if item in objects:
+            return objects
+    return None
+
+
+def slot_picture(item):
+    """What a first-free slot shows: each object that may come, the slot's own in sight."""
+    bar_name = {art: name for name, art in BAR}
+    return clip(1, [[span("Art_" + o, 1, 1, bar_name[o], **({} if o == item else
+                                                            {"visible": False}))]
+                    for o in slot_objects(item)])
+
+
+def object_picture(item):
+    """The symbol that pictures an object placed in its slot."""
+    return ("Slot_" if slot_objects(item) else "Art_") + item
+
+
 # Locks: class -> (view, wheels, door in frame 2)
 LOCKS = {
     "Symbol77_391": ("f16", 5, "Symbol76_396"), "Symbol92copy_415": ("f21", 3, "Symbol89copy_419"),
@@ -272,7 +301,8 @@ def door(number):
 def placement(cls):
     art, frames = PLACEMENTS[cls]
     land = max(frames - 2, 3)
-    s = span("Art_" + art, 2, frames, None, y=-70, sx=1.5, sy=1.5, alpha=0)
+    s = span(object_picture(art), 2, frames, "picture" if slot_objects(art) else None, y=-70,
+             sx=1.5, sy=1.5, alpha=0)
     s["tween"] = True
     s["keys"] = [{"frame": land, "y": 0, "sx": 0.9, "sy": 0.9, "alpha": 1}]
     layers = [[s]]
@@ -770,7 +800,14 @@ def displays():
         out[cls] = {"frames": 1, "layers": [[span("Art_crayon_" + colour, 1, 1, None,
                                                   sx=1.4, sy=1.4)]]}
     for cls, item in SHOWN_ONCE_PLACED.items():
-        out[cls] = picture(item, 54)
+        if slot_objects(item):
+            out[cls] = {"frames": 1, "layers": [[span(object_picture(item), 1, 1, "picture",
+                                                      sx=54 / ART, sy=54 / ART)]]}
+        else:
+            out[cls] = picture(item, 54)
+    for objects in FIRST_FREE.values():
+        for item in objects:
+            out[object_picture(item)] = slot_picture(item)
     for item in ("square1", "square3", "letter1", "wheel2"):
         out["Still_" + item] = picture(item, 44)
     for n in MIRRORS:

@@ -1,5 +1,6 @@
 // The headless `state` line: screen, view, bar, clock, the root's and the shell's flags, the
-// overlays, the sounds started since the last line, the music, opened URLs and the store.
+// overlays, the sounds started since the last line, the music, opened URLs, the store's flags
+// and which item went into each slot that takes any of several.
 #include "game.h"
 
 #include "play/PlayScreen.h"
@@ -71,5 +72,6 @@ std::string stateJson(eng::Runtime& rt) {
     store["IsClick"] = MyVar::IsClick;
     store["gcount"] = MyVar::gcount;
     s["store"] = store;
+    s["placed"] = MyVar::placed;
     return s.dump();
 }

@@ -153,6 +153,8 @@ void PlayScreen::bstopdrag() {
         item->setVisible(false);
         if (rule.leavesBar) invSpliceFun(item);
         MyVar::at(rule.flags[slot]) = true;
+        // Any of several items may fill the slot: the slot shows the one that came.
+        if (rule.flags.size() > 1) MyVar::placed[rule.flags[slot]] = item->name;
         if (eng::Clip* part = partOf(box, rule.parts[slot])) part->gotoAndPlay("a2");
         if (view == "f5") {
             std::weak_ptr<eng::DisplayObject> door = box->weak_from_this();

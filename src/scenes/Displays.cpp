@@ -1,5 +1,6 @@
 #include "Displays.h"
 
+#include "PlacedPicture.h"
 #include "TableClasses.h"
 #include "state/MyVar.h"
 
@@ -112,6 +113,7 @@ ShownOncePlaced::ShownOncePlaced(const FlagRow& row) {
     addFrameScript(1, [this, &row] {
         stop();
         setVisible(MyVar::isSet(row.flag));
+        showPlacedPicture(*this, row.flag);
     });
 }
 

@@ -1,7 +1,8 @@
 // Clips that only show progress recorded elsewhere. Each decides what to show when it is shown
 // (its view entered), from the store, and does not react to taps or change later.
 //   hidden once taken     (one flag: hidden when set)
-//   shown once placed     (one flag: visible exactly when set)
+//   shown once placed     (one flag: visible exactly when set; a slot that takes any of
+//                          several objects shows the one that went into it)
 //   mirrors               (a door or a cover seen from elsewhere: "a3" once opened, then
 //                          "a5" or "a4" once its object is gone or it was closed)
 //   the disc on its shelf, the key in its lock, and a see-through overlay

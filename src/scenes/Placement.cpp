@@ -1,5 +1,6 @@
 #include "Placement.h"
 
+#include "PlacedPicture.h"
 #include "TableClasses.h"
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
@@ -55,6 +56,7 @@ Placement::Placement(const PlacementRow& row) : row_(row) {
         if (MyVar::isSet(row_.placed)) gotoAndStop(last);
     });
     addFrameScript(2, [this] {
+        showPlacedPicture(*this, row_.placed);
         PlayScreen* ps = PlayScreen::of(this);
         if (!ps) return;
         if (row_.kind == PlacementRow::Key) ps->playSound("key");
@@ -67,6 +69,7 @@ Placement::Placement(const PlacementRow& row) : row_(row) {
     });
     addFrameScript(last, [this] {
         stop();
+        showPlacedPicture(*this, row_.placed);
         if (row_.kind == PlacementRow::Opener) {
             if (auto* board = dynamic_cast<eng::Clip*>(parent())) board->gotoAndStop(2);
         } else if (row_.kind == PlacementRow::Clue) {

@@ -1,7 +1,8 @@
 // Placement clips: the part of a drop target that shows a placed item. The play screen starts
 // one from "a2"; it blocks input, gives it back on its release frame (a set member only while
 // its set is still unsolved), and rests on its last frame "a3", where a board opener opens its
-// board and a clue revealer makes its clue known.
+// board and a clue revealer makes its clue known. A slot that takes any of several objects
+// shows, while it plays and once placed, the one that was dropped there.
 #pragma once
 
 #include "engine/core/clip.h"

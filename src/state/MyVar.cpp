@@ -4,6 +4,7 @@ void MyVar::resetch() {
     for (auto& f : flags())
         *f.value = false;
     IsClick = false;
+    placed.clear();
 }
 
 bool* MyVar::flag(std::string_view name) {

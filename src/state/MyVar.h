@@ -1,6 +1,7 @@
 // The one store of game progress: process-wide fields read and written by name.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,12 @@ struct MyVar {
     static inline bool IsClick = false;
     // Seconds counted by the game clock in this game.
     static inline int gcount = 0;
+    // Which object went into each slot that takes any of several (the first free one): the
+    // slot's placed flag to the bar item dropped there, {"symbol1_hitted": "Symbol2"}.
+    static inline std::map<std::string, std::string> placed;
 
-    // Clears every progress flag and the drag flag; cframe and gcount stay.
+    // Clears every progress flag, the drag flag and what went into the slots; cframe and
+    // gcount stay.
     static void resetch();
 
     // Every Boolean flag by name, in declaration order (for the headless state dump).

@@ -6,6 +6,7 @@
 #include "monkey/targets.h"
 #include "room_harness.h"
 
+#include <map>
 #include <random>
 
 namespace {
@@ -33,6 +34,7 @@ class Monkey : public RoomTest, public ::testing::WithParamInterface<unsigned> {
         // While input is blocked a pick-up may be on its way into the bar.
         std::string problem = barProblem(bar(), !games().swipe);
         ASSERT_EQ(problem, "") << "at step " << step;
+        ASSERT_EQ(placedProblem(bar()), "") << "at step " << step;
     }
 };
 
@@ -125,5 +127,48 @@ TEST_P(Monkey, CannotLoseItemsOrLeaveInputBlocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(1u, 13u));
+
+// The record of which object went into which slot, against the flags and the bar: each way it
+// can go wrong is found.
+TEST(PlacedRecord, DisagreeingWithTheFlagsOrTheBarIsFound) {
+    struct Case {
+        std::vector<const char*> filled;
+        std::map<std::string, std::string> placed;
+        std::vector<std::string> held;
+        const char* problem; // "" when all is well
+    };
+    const Case cases[] = {
+        {{"symbol1_hitted", "symbol2_hitted"},
+         {{"symbol1_hitted", "Symbol3"}, {"symbol2_hitted", "Symbol1"}},
+         {"Symbol2"},
+         ""},
+        {{"wheel1_hitted"}, {}, {}, "wheel1_hitted is filled but records no object"},
+        {{}, {{"wheel1_hitted", "Wheel2"}}, {}, "wheel1_hitted records an object but is empty"},
+        {{"ziboicon1_hitted"},
+         {{"ziboicon1_hitted", "Symbol1"}},
+         {},
+         "ziboicon1_hitted holds Symbol1, not one of its group"},
+        {{"symbol1_hitted", "symbol2_hitted"},
+         {{"symbol1_hitted", "Symbol2"}, {"symbol2_hitted", "Symbol2"}},
+         {},
+         "Symbol2 placed twice"},
+        {{"wheel1_hitted"},
+         {{"wheel1_hitted", "Wheel2"}},
+         {"Wheel2"},
+         "Wheel2 placed in wheel1_hitted and still in the bar"},
+        {{"key1_hitted"},
+         {{"key1_hitted", "Key1"}},
+         {},
+         "a slot recorded that takes only one object"},
+    };
+    for (const Case& c : cases) {
+        MyVar::resetch();
+        for (const char* f : c.filled)
+            *MyVar::flag(f) = true;
+        MyVar::placed = c.placed;
+        EXPECT_EQ(placedProblem(c.held), c.problem);
+    }
+    MyVar::resetch();
+}
 
 } // namespace

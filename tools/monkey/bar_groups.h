@@ -5,6 +5,7 @@
 
 #include "state/MyVar.h"
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -64,5 +65,34 @@ inline std::string barProblem(const std::vector<std::string>& held, bool groupsT
                    ": taken " + std::to_string(taken) + ", used " + std::to_string(used) +
                    ", in the bar " + std::to_string(inBar);
     }
+    return "";
+}
+
+// What is wrong with the store's record of which object went into which slot of a group that
+// fills its first free slot: a slot filled without a record or recorded while empty, an object
+// not of the group, or one placed twice or still held in `held`. Empty when all is well.
+inline std::string placedProblem(const std::vector<std::string>& held) {
+    size_t recorded = 0;
+    for (const BarGroup& g : barGroups()) {
+        if (g.items.size() < 2) continue;
+        std::set<std::string> placed;
+        for (const char* slot : g.used) {
+            auto entry = MyVar::placed.find(slot);
+            bool known = entry != MyVar::placed.end();
+            if (known != MyVar::isSet(slot))
+                return std::string(slot) + (known ? " records an object but is empty"
+                                                  : " is filled but records no object");
+            if (!known) continue;
+            ++recorded;
+            const std::string& item = entry->second;
+            if (std::none_of(g.items.begin(), g.items.end(),
+                             [&](const char* i) { return item == i; }))
+                return std::string(slot) + " holds " + item + ", not one of its group";
+            if (!placed.insert(item).second) return item + " placed twice";
+            if (std::find(held.begin(), held.end(), item) != held.end())
+                return item + " placed in " + slot + " and still in the bar";
+        }
+    }
+    if (recorded != MyVar::placed.size()) return "a slot recorded that takes only one object";
     return "";
 }

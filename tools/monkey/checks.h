@@ -14,8 +14,9 @@
 
 namespace checks {
 
-// The state line: screen, view, bar, clock, root, shell, overlays, sounds, music, opened and
-// store, with the fields of each part and every field of the store by name.
+// The state line: screen, view, bar, clock, root, shell, overlays, sounds, music, opened,
+// store and placed, with the fields of each part, every field of the store by name, and the
+// objects in the slots by their slot's flag.
 inline std::string stateProblem(const std::string& line) {
     nlohmann::ordered_json s = nlohmann::ordered_json::parse(line, nullptr, false);
     if (s.is_discarded()) return "the state line is not JSON";
@@ -48,13 +49,16 @@ inline std::string stateProblem(const std::string& line) {
     };
     std::string p = differs(s,
                             {"screen", "view", "bar", "clock", "root", "shell", "overlays",
-                             "sounds", "music", "opened", "store"},
+                             "sounds", "music", "opened", "store", "placed"},
                             "the state line");
     if (!p.empty()) return p;
     for (auto& [name, want] : parts)
         if (std::string q = differs(s[name], want, std::string("\"") + name + "\""); !q.empty())
             return q;
     if (!s["bar"].is_array()) return "\"bar\" is not a list";
+    if (!s["placed"].is_object()) return "\"placed\" is not an object";
+    for (auto& [slot, item] : s["placed"].items())
+        if (!item.is_string()) return "\"placed\" holds a slot " + slot + " that is no name";
     return "";
 }
 
@@ -67,6 +71,7 @@ inline std::string barCheck(Session& s) {
     PlayScreen* g = s.games();
     if (!g) return "";
     if (std::string p = barProblem(s.bar(), !g->swipe); !p.empty()) return p;
+    if (std::string p = placedProblem(s.bar()); !p.empty()) return p;
     if (MyVar::IsClick || g->invMoveNum != 0 || g->andInvArray.size() < 2) return "";
     const auto& held = g->andInvArray;
     size_t n = held.size() - 1;
