@@ -4,6 +4,7 @@
 #include "engine/platform/video.h"
 #include "extras/Walkthrough.h"
 #include "more_games_harness.h"
+#include "support/jpeg.h"
 #include "support/png.h"
 
 #include <atomic>
@@ -272,10 +273,18 @@ TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
     EXPECT_TRUE(counted.empty()) << "an id that is not a number sends no report";
 }
 
-TEST_F(Extras, IconsThatAreNotImagesOrAreEnormousFillNothing) {
+TEST_F(Extras, IconsThatAreNotImagesOrAreEnormousOrCutShortFillNothing) {
+    const std::string chunky = pngWithChunks(12, 10, false, false);
+    size_t chromaticities = 0;
+    for (const PngChunk& c : pngChunks(chunky))
+        if (c.type == "cHRM") chromaticities = c.offset;
     for (std::string body :
          {std::string("<html>no</html>"),
-          pngOfSize(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8))}) {
+          pngOfSize(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8)),
+          // 1100 pixels a side behind a header of 8 that a careless reader would believe
+          withSmallFrameHidden(jpegOfSize(1100, 1100), 0xFE),
+          // cut inside its chromaticities
+          chunky.substr(0, chromaticities + 10)}) {
         iconOverride = body;
         feedBody = feed("Dress_up_Game", 10, server.url("/icons/"));
         enter();
