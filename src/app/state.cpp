@@ -2,6 +2,7 @@
 // overlays, the sounds started since the last line, the music, opened URLs and the store.
 #include "game.h"
 
+#include "engine/core/utf8.h"
 #include "play/PlayScreen.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
@@ -62,7 +63,11 @@ std::string stateJson(eng::Runtime& rt) {
     }
     s["sounds"] = sounds;
     s["music"] = shell && rt.audio().playing(shell->sc);
-    s["opened"] = rt.platform().takeOpened();
+    // Addresses come from settings and servers: each goes in as valid UTF-8.
+    json opened = json::array();
+    for (const std::string& url : rt.platform().takeOpened())
+        opened.push_back(eng::repairUtf8(url));
+    s["opened"] = opened;
 
     json store = json::object();
     for (auto& f : MyVar::flags())
