@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -98,6 +99,30 @@ TEST(IconDecode, ACutShortIconIsRefusedOrShownAtOnceAndQuietly) {
         EXPECT_GT(refused, 0u);
         EXPECT_LE(lines(output.said()), refused) << output.said().substr(0, 2000);
     }
+}
+
+// Pixels come out as premultiplied ARGB32: a palette's transparency included, a JPEG opaque
+// and close to what was encoded.
+TEST(IconDecode, AWholeIconDecodesToPremultipliedPixels) {
+    auto flat = eng::decodeImage(pngOfSize(3, 3), 64);
+    ASSERT_NE(flat, nullptr);
+    for (uint32_t p : flat->pixels)
+        EXPECT_EQ(p, 0xFF3380B3u);
+    // Palette indices 0, 1, 2, 0, 1, 3: clear, half-covered green, opaque blue, light grey.
+    auto palette = eng::decodeImage(pngWithChunks(13, 9, true, true), 64);
+    ASSERT_NE(palette, nullptr);
+    const uint32_t first[] = {0x00000000, 0x800F640F, 0xFF1E1EC8,
+                              0x00000000, 0x800F640F, 0xFFF0F0F0};
+    for (size_t i = 0; i < std::size(first); ++i)
+        EXPECT_EQ(palette->pixels[i], first[i]) << i;
+    auto jpeg = eng::decodeImage(jpegOfSize(24, 16), 64);
+    ASSERT_NE(jpeg, nullptr);
+    auto near = [](uint32_t p, int r, int g, int b) {
+        auto off = [](uint32_t c, int v) { return std::abs(int(c & 255) - v); };
+        return p >> 24 == 255 && off(p >> 16, r) < 16 && off(p >> 8, g) < 16 && off(p, b) < 16;
+    };
+    EXPECT_TRUE(near(jpeg->pixels.front(), 0, 0, 90)) << std::hex << jpeg->pixels.front();
+    EXPECT_TRUE(near(jpeg->pixels.back(), 255, 239, 90)) << std::hex << jpeg->pixels.back();
 }
 
 // Every kind of chunk or segment of the icons above is cut into by the test above: the table
