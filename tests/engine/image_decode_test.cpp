@@ -125,6 +125,15 @@ TEST(IconDecode, AWholeIconDecodesToPremultipliedPixels) {
     EXPECT_TRUE(near(jpeg->pixels.back(), 255, 239, 90)) << std::hex << jpeg->pixels.back();
 }
 
+// Each scan of a progressive JPEG walks the whole image again, and a scan takes a few bytes:
+// more than 256 are refused.
+TEST(IconDecode, AProgressiveJpegOfTooManyScansIsRefused) {
+    auto some = eng::decodeImage(jpegOfSize(16, 16, true, scanByScan(false)), 64);
+    ASSERT_NE(some, nullptr) << "190 scans";
+    EXPECT_EQ(some->width, 16);
+    EXPECT_FALSE(eng::decodeImage(jpegOfSize(16, 16, true, scanByScan(true)), 64)) << "380 scans";
+}
+
 // Every kind of chunk or segment of the icons above is cut into by the test above: the table
 // of icons is worth its cost only if it holds them.
 TEST(IconDecode, TheCutIconsHoldEveryKindOfChunk) {

@@ -10,8 +10,9 @@
 #include <vector>
 
 // A w × h JPEG of a colour gradient with a comment before its frame; progressive (a run of
-// scans) or baseline (one scan).
-inline std::string jpegOfSize(int w, int h, bool progressive = false) {
+// scans: libjpeg's usual ones, or those of `script`) or baseline (one scan).
+inline std::string jpegOfSize(int w, int h, bool progressive = false,
+                              const std::vector<jpeg_scan_info>& script = {}) {
     jpeg_compress_struct c{};
     jpeg_error_mgr err{};
     c.err = jpeg_std_error(&err);
@@ -26,6 +27,10 @@ inline std::string jpegOfSize(int w, int h, bool progressive = false) {
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, 80, TRUE);
     if (progressive) jpeg_simple_progression(&c);
+    if (progressive && !script.empty()) {
+        c.scan_info = script.data();
+        c.num_scans = int(script.size());
+    }
     jpeg_start_compress(&c, TRUE);
     const char comment[] = "an icon of the promotion server";
     jpeg_write_marker(&c, JPEG_COM, reinterpret_cast<const JOCTET*>(comment), sizeof comment - 1);
@@ -86,4 +91,17 @@ inline std::string withSmallFrameHidden(const std::string& jpeg, unsigned char m
 // `jpeg` with the small frame header first, before its own.
 inline std::string withSmallFrameFirst(const std::string& jpeg) {
     return jpeg.substr(0, 2) + smallJpegFrame() + jpeg.substr(2);
+}
+
+// A progressive scan script that sends each coefficient of each of three components in a scan
+// of its own: 190 scans; `refined`, each in two halves (its high bits, then its last): 380.
+inline std::vector<jpeg_scan_info> scanByScan(bool refined) {
+    const int al = refined ? 1 : 0;
+    std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, al}};
+    if (refined) scans.push_back({3, {0, 1, 2, 0}, 0, 0, 1, 0});
+    for (int pass = 0; pass < (refined ? 2 : 1); ++pass)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 1; k < 64; ++k)
+                scans.push_back({1, {c, 0, 0, 0}, k, k, pass, refined && pass == 0 ? 1 : 0});
+    return scans;
 }
