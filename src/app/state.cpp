@@ -3,6 +3,7 @@
 // and which item went into each slot that takes any of several.
 #include "game.h"
 
+#include "engine/core/utf8.h"
 #include "play/PlayScreen.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
@@ -63,7 +64,11 @@ std::string stateJson(eng::Runtime& rt) {
     }
     s["sounds"] = sounds;
     s["music"] = shell && rt.audio().playing(shell->sc);
-    s["opened"] = rt.platform().takeOpened();
+    // Addresses come from settings and servers: each goes in as valid UTF-8.
+    json opened = json::array();
+    for (const std::string& url : rt.platform().takeOpened())
+        opened.push_back(eng::repairUtf8(url));
+    s["opened"] = opened;
 
     json store = json::object();
     for (auto& f : MyVar::flags())

@@ -7,7 +7,6 @@
 #include "play/PlayScreen.h"
 
 #include <algorithm>
-#include <cctype>
 #include <random>
 
 using eng::rt;
@@ -30,11 +29,6 @@ void spin(eng::DisplayObject* loader, bool on) {
     if (auto* c = loader->asContainer())
         for (auto& child : c->children())
             spin(child.get(), on);
-}
-
-bool plainNumber(const std::string& s) {
-    return !s.empty() && s.size() <= 18 &&
-           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::mt19937& picker() {
@@ -171,13 +165,13 @@ void MoreGames::selectImage(int k) {
 }
 
 void MoreGames::sendMyScore(int k) {
-    const std::string& id = picked[size_t(k)].id;
-    if (!plainNumber(id)) return;
+    std::optional<uint64_t> id = readGameId(picked[size_t(k)].id);
+    if (!id) return;
     // A report the server only counts: nothing waits for its answer.
     eng::HttpOptions statusOnly;
     statusOnly.statusOnly = true;
-    rt().http().get(settings().promoServer + "/admin/?page=counter&id=" + id, statusOnly,
-                    [](const eng::HttpResult&) {});
+    rt().http().get(settings().promoServer + "/admin/?page=counter&id=" + std::to_string(*id),
+                    statusOnly, [](const eng::HttpResult&) {});
 }
 
 void MoreGames::remove() {

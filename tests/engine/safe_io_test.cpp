@@ -1,4 +1,5 @@
 #include "engine/core/safe_io.h"
+#include "engine/core/utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,65 @@ TEST(SafeIo, PrintableEscapesControlBytesAndCutsLongText) {
 }
 
 TEST(SafeIo, OnlyHttpAndHttpsAddressesAreWebAddresses) {
-    for (const char* ok :
-         {"http://a.example/x", "HTTPS://a.example", "https://a.example:8080/p?q=1"})
+    for (const char* ok : {"http://a.example/x", "HTTPS://a.example",
+                           "https://a.example:8080/p?q=1", "https://a.example/caf\xC3\xA9"})
         EXPECT_TRUE(eng::isWebUrl(ok)) << ok;
-    for (const char* bad : {"", "http://", "https:///etc/passwd", "file:///etc/passwd",
-                            "javascript:alert(1)", "ftp://a.example", "http://a b",
-                            "http://a.example/\n", "mailto:x@a.example", " http://a.example"})
-        EXPECT_FALSE(eng::isWebUrl(bad)) << bad;
+    for (const char* bad :
+         {"", "http://", "https:///etc/passwd", "file:///etc/passwd", "javascript:alert(1)",
+          "ftp://a.example", "http://a b", "http://a.example/\n", "mailto:x@a.example",
+          " http://a.example", "https://a.example/\xFF", "https://a.example/\xC0\xAF",
+          "https://a.example/\xED\xA0\x80", "https://a.example/caf\xC3"})
+        EXPECT_FALSE(eng::isWebUrl(bad)) << eng::printable(bad);
+}
+
+// The bytes of a character that is not valid UTF-8 are each replaced by U+FFFD; valid text is
+// kept as it is. Printable text shows the same bytes escaped.
+TEST(SafeIo, Utf8IsCheckedAndMendedBytewise) {
+    const std::string bad = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string mended; // the text itself when it is valid
+    } cases[] = {
+        {"Empty", "", ""},
+        {"Ascii", "plain words", "plain words"},
+        {"TwoBytes", "caf\xC3\xA9", "caf\xC3\xA9"},
+        {"ThreeBytes", "\xE2\x82\xAC", "\xE2\x82\xAC"},
+        {"FourBytes", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+        {"LastCodePoint", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"},
+        {"LastBeforeSurrogates", "\xED\x9F\xBF", "\xED\x9F\xBF"},
+        {"ReplacementCharacter", bad, bad},
+        {"ByteFF",
+         "a\xFF"
+         "b",
+         "a" + bad + "b"},
+        {"StrayContinuation", "\x80x", bad + "x"},
+        {"OverlongSlash", "\xC0\xAF", bad + bad},
+        {"OverlongThree", "\xE0\x80\xAF", bad + bad + bad},
+        {"OverlongFour", "\xF0\x80\x80\xAF", bad + bad + bad + bad},
+        {"LoneHighSurrogate", "\xED\xA0\x80", bad + bad + bad},
+        {"LoneLowSurrogate", "\xED\xBF\xBF", bad + bad + bad},
+        {"BeyondU10FFFF", "\xF4\x90\x80\x80", bad + bad + bad + bad},
+        {"LeadF5", "\xF5\x80\x80\x80", bad + bad + bad + bad},
+        {"CutAtTheEnd", "caf\xC3", "caf" + bad},
+        {"CutBeforeAscii",
+         "\xE2\x82"
+         "x",
+         bad + bad + "x"},
+        {"CutFourByte", "\xF0\x9F\x98", bad + bad + bad},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(eng::isValidUtf8(c.text), c.mended == c.text);
+        EXPECT_EQ(eng::repairUtf8(c.text), c.mended);
+        EXPECT_TRUE(eng::isValidUtf8(eng::repairUtf8(c.text)));
+        if (c.mended != c.text) {
+            EXPECT_NE(eng::printable(c.text).find("\\x"), std::string::npos)
+                << eng::printable(c.text);
+        } else {
+            EXPECT_EQ(eng::printable(c.text), c.text);
+        }
+    }
 }
 
 } // namespace

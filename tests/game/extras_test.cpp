@@ -4,6 +4,7 @@
 #include "engine/platform/video.h"
 #include "extras/Walkthrough.h"
 #include "more_games_harness.h"
+#include "support/jpeg.h"
 #include "support/png.h"
 
 #include <atomic>
@@ -275,7 +276,9 @@ TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
 TEST_F(Extras, IconsThatAreNotImagesOrAreEnormousFillNothing) {
     for (std::string body :
          {std::string("<html>no</html>"),
-          pngOfSize(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8))}) {
+          pngOfSize(4, 4).replace(16, 8, std::string("\x00\x00\xC3\x50\x00\x00\xC3\x50", 8)),
+          // 1100 pixels a side behind a header of 8 that a careless reader would believe
+          withSmallFrameHidden(jpegOfSize(1100, 1100), 0xFE)}) {
         iconOverride = body;
         feedBody = feed("Dress_up_Game", 10, server.url("/icons/"));
         enter();
@@ -284,6 +287,113 @@ TEST_F(Extras, IconsThatAreNotImagesOrAreEnormousFillNothing) {
         EXPECT_EQ(filled(), 0);
         EXPECT_TRUE(loading());
         game.reset();
+    }
+}
+
+// The feed's texts that are not UTF-8: each title is shown mended (each bad byte as U+FFFD), no
+// store link is opened, and the state line stays JSON.
+TEST_F(Extras, TextsThatAreNotUtf8AreMendedOrNotOpened) {
+    const std::string mark = "\xEF\xBF\xBD"; // U+FFFD
+    struct Case {
+        std::string title, shown, link;
+    } cases[] = {
+        {"Caf\xE9", "Caf" + mark, "https://store.test/\xFF"},                           // Latin-1
+        {"\xC0\xAF", mark + mark, "https://store.test/\xC0\xAF"},                       // overlong
+        {"a\xED\xA0\x80", "a" + mark + mark + mark, "https://store.test/\xED\xA0\x80"}, // surrogate
+        {"cut \xE2\x82", "cut " + mark + mark, "https://store.test/caf\xC3"},           // cut short
+        {"\xF4\x90\x80\x80", mark + mark + mark + mark, "https://store.test/\xF4\x90\x80\x80"},
+    };
+    feedBody = "<games><Dress_up_Game>";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        feedBody += "<data><game_name>" + cases[i].title + "</game_name><icon>" +
+                    server.url("/icons/") + std::to_string(i + 1) + ".png</icon><goole_play_link>" +
+                    cases[i].link + "</goole_play_link><id>" + std::to_string(i) + "</id></data>";
+    feedBody += "</Dress_up_Game></games>";
+    enter();
+    openCategory(2);
+    const int n = int(std::size(cases));
+    for (int i = 0; i < 80 && filled() < n; ++i)
+        wait(100);
+    ASSERT_EQ(filled(), n);
+    auto* namesBox = dynamic_cast<eng::Container*>(list().getChildByName("nameCont"));
+    ASSERT_EQ(namesBox->numChildren(), size_t(n));
+    state();
+    for (int k = 1; k <= n; ++k) {
+        const Case& c = cases[std::stoi(list().picked[size_t(k)].id)];
+        SCOPED_TRACE(c.shown);
+        auto* label = namesBox->children()[size_t(k - 1)]->asContainer();
+        EXPECT_EQ(dynamic_cast<eng::Text*>(label->getChildByName("imgTxt"))->text(), c.shown);
+        tap("gameAll.games.moreMc.refMc" + std::to_string(k) + ".holder" + std::to_string(k));
+        EXPECT_TRUE(state()["opened"].empty()) << "a link that is not UTF-8 is not opened";
+    }
+}
+
+// The id goes to the click counter as the number it spells, in plain decimal, or not at all.
+TEST_F(Extras, TheClickReportSendsTheIdAsAPlainDecimalNumber) {
+    struct Case {
+        const char* text;
+        const char* sent; // nullptr: no report
+    };
+    const std::vector<std::vector<Case>> fills = {
+        {{"0042", "42"},
+         {" 43 ", "43"},
+         {"\n\t44\r\n", "44"},
+         {"7", "7"},
+         {"0", "0"},
+         {"9223372036854775807", "9223372036854775807"},
+         {"000000000000000000000000009", "9"},
+         {"+5", nullptr},
+         {"-1", nullptr}},
+        {{"4.0", nullptr},
+         {"", nullptr},
+         {" ", nullptr},
+         {"9223372036854775808", nullptr},
+         {"18446744073709551616", nullptr},
+         {"1e3", nullptr},
+         {"0x10", nullptr},
+         {"12a", nullptr},
+         {"4 2", nullptr}},
+    };
+    enter();
+    for (const std::vector<Case>& cases : fills) {
+        feedBody = "<games><Hidden_Objects>";
+        for (size_t i = 0; i < cases.size(); ++i)
+            feedBody += "<data><game_name>" + std::to_string(i) + "</game_name><icon>" +
+                        server.url("/icons/") + std::to_string(i + 1) +
+                        ".png</icon><goole_play_link>https://store.test/game" + std::to_string(i) +
+                        "</goole_play_link><id>" + cases[i].text + "</id></data>";
+        feedBody += "</Hidden_Objects></games>";
+        if (&cases == &fills.front()) {
+            openCategory(4);
+        } else {
+            tap("gameAll.games.moreMc.closeBtn");
+            tap("gameAll.games.catMc.it4");
+        }
+        const int n = int(cases.size());
+        for (int i = 0; i < 80 && filled() < n; ++i)
+            wait(100);
+        ASSERT_EQ(filled(), n);
+        for (int k = 1; k <= n; ++k) {
+            const Case& c = cases[size_t(std::stoi(list().picked[size_t(k)].name))];
+            SCOPED_TRACE(std::string("id \"") + c.text + "\"");
+            size_t before;
+            {
+                std::lock_guard<std::mutex> g(lock);
+                before = counted.size();
+            }
+            tap("gameAll.games.moreMc.refMc" + std::to_string(k) + ".holder" + std::to_string(k));
+            for (int i = 0; i < 200 && game->http().inFlight() > 0; ++i)
+                wait(50);
+            std::lock_guard<std::mutex> g(lock);
+            if (c.sent) {
+                EXPECT_EQ(counted.size(), before + 1);
+                if (counted.size() == before + 1) {
+                    EXPECT_EQ(counted.back(), c.sent);
+                }
+            } else {
+                EXPECT_EQ(counted.size(), before) << "sent " << counted.back();
+            }
+        }
     }
 }
 

@@ -337,6 +337,11 @@ const Address kAddresses[] = {
     {"Script", "javascript:alert(document.cookie)", false},
     {"NoHost", "http:///etc/passwd", false},
     {"Empty", "", false},
+    {"Utf8", "https://apps.test/caf\xC3\xA9", true},
+    {"ByteFF", "https://apps.test/\xFFpage", false},
+    {"OverlongUtf8", "https://apps.test/\xC0\xAF", false},
+    {"LoneSurrogate", "https://apps.test/\xED\xA0\x80", false},
+    {"CutShortCharacter", "https://apps.test/caf\xC3", false},
 };
 
 // The doors by which an address leaves the game: the app-list page (its web view), the other

@@ -1,5 +1,7 @@
 #include "engine/core/safe_io.h"
 
+#include "engine/core/utf8.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -51,28 +53,12 @@ std::optional<std::string> readRegularFile(const std::string& path, size_t maxBy
     return out;
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-size_t utf8Length(std::string_view s) {
-    auto b = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    auto cont = [&](size_t i) { return i < s.size() && (b(i) & 0xC0) == 0x80; };
-    unsigned char c = b(0);
-    if (c < 0x80) return 1;
-    if (c >= 0xC2 && c <= 0xDF) return cont(1) ? 2 : 0;
-    if (c >= 0xE0 && c <= 0xEF) return cont(1) && cont(2) ? 3 : 0;
-    if (c >= 0xF0 && c <= 0xF4) return cont(1) && cont(2) && cont(3) ? 4 : 0;
-    return 0;
-}
-
-} // namespace
-
 std::string printable(std::string_view text, size_t maxBytes) {
     std::string out;
     size_t i = 0;
     while (i < text.size() && i < maxBytes) {
         unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t n = utf8Length(text.substr(i));
+        size_t n = utf8CharLength(text.substr(i));
         if (n == 0 || c < 0x20 || c == 0x7F) {
             char hex[8];
             std::snprintf(hex, sizeof hex, "\\x%02x", c);
@@ -102,6 +88,7 @@ bool isWebUrl(std::string_view url) {
     else
         return false;
     if (host >= url.size() || url[host] == '/' || url[host] == ':') return false;
+    if (!isValidUtf8(url)) return false;
     for (char ch : url)
         if (static_cast<unsigned char>(ch) <= 0x20 || ch == 0x7F) return false;
     return true;

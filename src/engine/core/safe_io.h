@@ -20,7 +20,7 @@ std::optional<std::string> readRegularFile(const std::string& path, size_t maxBy
 std::string printable(std::string_view text, size_t maxBytes = 120);
 
 // Whether `url` may be handed to a browser or a web view: an http or https address with a
-// host, and no control bytes or spaces.
+// host, valid UTF-8 throughout, and no control bytes or spaces.
 bool isWebUrl(std::string_view url);
 
 } // namespace eng

@@ -1,75 +1,167 @@
+// Icons from the network, decoded with libpng and libjpeg straight from the bytes received. The
+// size is judged from the header as the decoder itself has read it, before any pixel memory is
+// taken; a file that ends early is refused as soon as a read runs past its end, and neither
+// library writes a word to the output (their warnings and errors stay with the decode).
 #include "engine/core/display.h"
 #include "engine/platform/net.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <csetjmp>
+#include <cstdio>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
 
 namespace eng {
 
 namespace {
 
-unsigned byteAt(const std::string& b, size_t i) {
-    return static_cast<unsigned char>(b[i]);
+// At most so many scans of a progressive JPEG: each scan walks the whole image again, and a
+// few bytes make a scan.
+constexpr int kMaxJpegScans = 256;
+
+uint32_t premultiplied(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+    return a << 24 | pre(r) << 16 | pre(g) << 8 | pre(b);
 }
 
-// The size the header of a PNG or JPEG declares, without decoding it.
-bool declaredSize(const std::string& b, int* w, int* h) {
-    static const char png[] = "\x89PNG\r\n\x1a\n";
-    if (b.size() >= 24 && b.compare(0, 8, png, 8) == 0) {
-        *w = int(byteAt(b, 16) << 24 | byteAt(b, 17) << 16 | byteAt(b, 18) << 8 | byteAt(b, 19));
-        *h = int(byteAt(b, 20) << 24 | byteAt(b, 21) << 16 | byteAt(b, 22) << 8 | byteAt(b, 23));
-        return true;
+bool fits(unsigned long w, unsigned long h, int maxSide) {
+    return w > 0 && h > 0 && maxSide > 0 && w <= unsigned(maxSide) && h <= unsigned(maxSide);
+}
+
+bool startsWith(const std::string& b, const char* head, size_t n) {
+    return b.size() >= n && b.compare(0, n, head, n) == 0;
+}
+
+// libpng's own reading from memory (the simplified interface): it fails on a read past the
+// end, keeps its warnings in `message`, and has read the header (IHDR) when begin returns.
+std::shared_ptr<Image> decodePng(const std::string& bytes, int maxSide) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        png_image_free(&png);
+        return nullptr;
     }
-    if (b.size() < 4 || byteAt(b, 0) != 0xFF || byteAt(b, 1) != 0xD8) return false;
-    size_t i = 2;
-    while (i + 9 < b.size()) {
-        if (byteAt(b, i) != 0xFF) return false;
-        unsigned marker = byteAt(b, i + 1);
-        size_t len = byteAt(b, i + 2) << 8 | byteAt(b, i + 3);
-        bool frame =
-            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-        if (frame) {
-            *h = int(byteAt(b, i + 5) << 8 | byteAt(b, i + 6));
-            *w = int(byteAt(b, i + 7) << 8 | byteAt(b, i + 8));
-            return true;
+    if (!fits(png.width, png.height, maxSide)) {
+        png_image_free(&png);
+        return nullptr;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    std::vector<png_byte> rgba(PNG_IMAGE_SIZE(png));
+    if (!png_image_finish_read(&png, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&png);
+        return nullptr;
+    }
+    auto img = std::make_shared<Image>();
+    img->width = int(png.width);
+    img->height = int(png.height);
+    img->pixels.resize(size_t(img->width) * size_t(img->height));
+    for (size_t i = 0; i < img->pixels.size(); ++i) {
+        const png_byte* p = &rgba[i * 4];
+        img->pixels[i] = premultiplied(p[0], p[1], p[2], p[3]);
+    }
+    png_image_free(&png);
+    return img;
+}
+
+// A JPEG decode that fails by jumping back to its start, never by ending the program, and
+// remembers whether the data ended before the image did.
+struct JpegErrors {
+    jpeg_error_mgr mgr{};
+    std::jmp_buf failed{};
+    bool cutShort = false;
+};
+
+[[noreturn]] void jpegFailed(j_common_ptr c) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(c->err)->failed, 1);
+}
+
+void jpegMessage(j_common_ptr c, int level) {
+    if (level < 0 && c->err->msg_code == JWRN_JPEG_EOF)
+        reinterpret_cast<JpegErrors*>(c->err)->cutShort = true;
+}
+
+void jpegProgress(j_common_ptr c) {
+    if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxJpegScans) {
+        c->err->msg_code = JERR_NOTIMPL;
+        jpegFailed(c);
+    }
+}
+
+// Reads the rows of a started decode into premultiplied ARGB32 (every pixel opaque). The row
+// buffer is the decoder's own, so that a failure's jump leaves nothing of ours behind.
+void readJpegRows(jpeg_decompress_struct& d, Image& img) {
+    const bool cmyk = d.out_color_space == JCS_CMYK;
+    // Adobe's CMYK files store their inks inverted.
+    const bool inverted = cmyk && d.saw_Adobe_marker;
+    const size_t step = size_t(d.output_components);
+    JSAMPARRAY rows = (*d.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d), JPOOL_IMAGE,
+                                             d.output_width * JDIMENSION(step), 1);
+    while (d.output_scanline < d.output_height) {
+        size_t y = d.output_scanline;
+        if (jpeg_read_scanlines(&d, rows, 1) != 1) break;
+        uint32_t* out = &img.pixels[y * size_t(img.width)];
+        for (size_t x = 0; x < size_t(img.width); ++x) {
+            const JSAMPLE* p = rows[0] + x * step;
+            if (!cmyk) {
+                out[x] = premultiplied(p[0], p[1], p[2], 255);
+                continue;
+            }
+            auto ink = [inverted](JSAMPLE v) { return uint32_t(inverted ? v : 255 - v); };
+            uint32_t k = ink(p[3]);
+            out[x] =
+                premultiplied(ink(p[0]) * k / 255, ink(p[1]) * k / 255, ink(p[2]) * k / 255, 255);
         }
-        if (len < 2) return false;
-        i += 2 + len;
     }
-    return false;
+}
+
+// The size judged is the frame header that jpeg_read_header took, the one the decode uses.
+// Between setjmp and the end nothing with a destructor is made: a failure jumps back over it.
+std::shared_ptr<Image> decodeJpeg(const std::string& bytes, int maxSide) {
+    jpeg_decompress_struct d{};
+    JpegErrors errors;
+    d.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = jpegFailed;
+    errors.mgr.emit_message = jpegMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgress;
+    auto img = std::make_shared<Image>();
+    if (setjmp(errors.failed)) {
+        jpeg_destroy_decompress(&d);
+        return nullptr;
+    }
+    jpeg_create_decompress(&d);
+    d.progress = &progress;
+    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || errors.cutShort ||
+        !fits(d.image_width, d.image_height, maxSide)) {
+        jpeg_destroy_decompress(&d);
+        return nullptr;
+    }
+    const bool inks = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
+    d.out_color_space = inks ? JCS_CMYK : JCS_RGB;
+    jpeg_calc_output_dimensions(&d);
+    if (!fits(d.output_width, d.output_height, maxSide)) {
+        jpeg_destroy_decompress(&d);
+        return nullptr;
+    }
+    img->width = int(d.output_width);
+    img->height = int(d.output_height);
+    img->pixels.resize(size_t(img->width) * size_t(img->height));
+    jpeg_start_decompress(&d);
+    readJpegRows(d, *img);
+    const bool whole = d.output_scanline == d.output_height;
+    if (whole) jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    return whole && !errors.cutShort ? img : nullptr;
 }
 
 } // namespace
 
 std::shared_ptr<Image> decodeImage(const std::string& bytes, int maxSide) {
-    int w = 0, h = 0;
-    if (!declaredSize(bytes, &w, &h) || w <= 0 || h <= 0 || w > maxSide || h > maxSide)
-        return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* loaded = IMG_Load_RW(rw, 1);
-    if (!loaded) return nullptr;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return nullptr;
-    auto img = std::make_shared<Image>();
-    img->width = argb->w;
-    img->height = argb->h;
-    img->pixels.resize(size_t(argb->w) * size_t(argb->h));
-    SDL_LockSurface(argb);
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const char*>(argb->pixels) +
-                                                            size_t(y) * size_t(argb->pitch));
-        for (int x = 0; x < argb->w; ++x) {
-            uint32_t p = row[x], a = p >> 24;
-            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-            img->pixels[size_t(y) * size_t(argb->w) + size_t(x)] =
-                a << 24 | pre((p >> 16) & 255) << 16 | pre((p >> 8) & 255) << 8 | pre(p & 255);
-        }
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
-    return img;
+    if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8)) return decodePng(bytes, maxSide);
+    if (startsWith(bytes, "\xFF\xD8\xFF", 3)) return decodeJpeg(bytes, maxSide);
+    return nullptr;
 }
 
 } // namespace eng

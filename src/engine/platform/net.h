@@ -52,8 +52,10 @@ class Http {
 std::unique_ptr<Http> makeCurlHttp(long timeoutMs);
 
 struct Image;
-// Decodes a PNG or JPEG held in memory into premultiplied ARGB32 pixels. Anything else, and an
-// image wider or taller than `maxSide`, is refused (nullptr) before any pixel is decoded.
+// Decodes a PNG or JPEG held in memory into premultiplied ARGB32 pixels. Anything else, an image
+// whose header, as the decoder reads it, is wider or taller than `maxSide` (refused before any
+// pixel memory is taken), and a file that ends before its image does are refused (nullptr),
+// at once and without a word on the output.
 std::shared_ptr<Image> decodeImage(const std::string& bytes, int maxSide = 2048);
 
 } // namespace eng
