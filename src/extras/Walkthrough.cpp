@@ -42,7 +42,11 @@ void Walkthrough::onPlayerReady() {
     PlayScreen* ps = PlayScreen::of(this);
     if (ps && ps->shell()) ps->shell()->walkLoaded = true;
     if (auto* close = getChildByName("wclsBtn")) close->setVisible(true);
-    if (my_player) my_player->setSize(650, 450);
+    if (!my_player) return;
+    my_player->setSize(650, 450);
+    // The player was asked for the game's video: it stands ready with it from the start, so the
+    // first showing plays too (later showings stand at 1 s, cued again by delVideoFun).
+    my_player->cueVideoById(settings().videoId, 0);
 }
 
 void Walkthrough::delVideoFun() {

@@ -320,6 +320,35 @@ TEST_F(Walkthroughs, ReadyPlayerShowsTheCloseButtonAndStaysCuedAcrossShowings) {
     EXPECT_TRUE(shell().walkLoaded);
 }
 
+// The play button plays the walkthrough on every opening, the first of a game included: the
+// player stands ready with the game's video from the moment it is ready.
+TEST_F(Walkthroughs, ThePlayButtonPlaysOnTheFirstOpeningAndAfterAClose) {
+    enter();
+    wait(500);
+    auto* panel = dynamic_cast<Walkthrough*>(games().getChildByName("wthrough1"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->my_player, nullptr);
+    const std::string page = "https://www.youtube.com/watch?v=" + settings().videoId;
+    struct Showing {
+        const char* name;
+        const char* startsAt; // the cued time, as the page's address gives it
+    };
+    for (const Showing& s :
+         {Showing{"first opening", "&t=0s"}, Showing{"after a close", "&t=1s"}}) {
+        SCOPED_TRACE(s.name);
+        state(); // forget what was opened before
+        tap("gameAll.games.speedControl.helpBut");
+        tap("gameAll.games.HelpMc.wthrwMc");
+        ASSERT_TRUE(state()["overlays"]["walkthrough"]);
+        tap("gameAll.games.wthrough1.vLoad.videoPlayer.play");
+        EXPECT_EQ(state()["opened"], nlohmann::json::array({page + s.startsAt}));
+        EXPECT_EQ(panel->my_player->state(), eng::VideoPlayer::Playing);
+        tap("gameAll.games.wthrough1.wclsBtn");
+        EXPECT_FALSE(state()["overlays"]["walkthrough"]);
+        EXPECT_EQ(panel->my_player->state(), eng::VideoPlayer::Cued);
+    }
+}
+
 TEST_F(Walkthroughs, WithoutTheServiceThereIsNoCloseButtonAndTheBackKeyCloses) {
     videoAnswers = false;
     enter();
