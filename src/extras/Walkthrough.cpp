@@ -42,7 +42,11 @@ void Walkthrough::onPlayerReady() {
     PlayScreen* ps = PlayScreen::of(this);
     if (ps && ps->shell()) ps->shell()->walkLoaded = true;
     if (auto* close = getChildByName("wclsBtn")) close->setVisible(true);
-    if (my_player) my_player->setSize(650, 450);
+    if (!my_player) return;
+    my_player->setSize(650, 450);
+    // The player stands ready with the game's video at 1 s from the start, so the first showing
+    // plays too, as every later one does once delVideoFun has cued it again.
+    my_player->cueVideoById(settings().videoId, 1);
 }
 
 void Walkthrough::delVideoFun() {

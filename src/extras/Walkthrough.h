@@ -1,6 +1,6 @@
 // The walkthrough panel `wthrough1`: the video player, loaded from the video service as soon
-// as the play screen exists; it tells the shell when it is ready and ends the video when the
-// panel closes, leaving it cued at 1 s for the next showing.
+// as the play screen exists; once ready it stands cued with the game's video and tells the
+// shell; it ends the video when the panel closes, leaving it cued at 1 s for the next showing.
 #pragma once
 
 #include "engine/core/clip.h"

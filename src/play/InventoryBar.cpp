@@ -1,12 +1,15 @@
 // The inventory bar `speedControl`: 29 items, a row of held items with a four-slot window,
-// scrolling while an arrow is held, and the connectivity wait that sets it up.
+// scrolling while an arrow is held and gliding on to the next slot once it is let go, and the
+// connectivity wait that sets it up.
 #include "PlayScreen.h"
 
 #include "engine/run/runtime.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
+#include "state/MyVar.h"
 
 #include <algorithm>
+#include <cmath>
 
 using eng::rt;
 
@@ -20,6 +23,26 @@ const char* const kItems[] = {
     "Round1",  "Round2",    "Round3",    "Crayons",   "Colorclue"};
 
 constexpr double kPitch = 100;
+
+// The way the row moves while an arrow is held: +1 right (the left arrow), -1 left.
+double direction(int invMoveNum) {
+    return invMoveNum == 1 ? 1 : -1;
+}
+// The first slot boundary from the row's position `x` in direction `d`; `x` itself counts
+// unless `strict`.
+double boundary(double x, double d, bool strict) {
+    double b = d > 0 ? std::ceil(x / kPitch) : std::floor(x / kPitch);
+    if (strict && b * kPitch == x) b += d;
+    return b * kPitch;
+}
+// Whether a row whose item 1 stands at `x` shows whole items in the window.
+bool onSlot(double x) {
+    return std::fmod(x, kPitch) == 0;
+}
+// Of two positions, the one further in direction `d`.
+double further(double a, double b, double d) {
+    return d > 0 ? std::max(a, b) : std::min(a, b);
+}
 
 void setArrowsAlpha(PlayScreen& ps, double a) {
     for (const char* n : {"Larrow", "Rarrow"})
@@ -107,8 +130,8 @@ void PlayScreen::invSetUpFun() {
     auto arrow = [this](const char* name, int held, const char* pressId, const char* releaseId) {
         eng::DisplayObject* a = getChildByName(name);
         if (!a) return;
-        a->on("press", pressId, [this, held](eng::Event&) { invMoveNum = held; });
-        a->on("release", releaseId, [this](eng::Event&) { invMoveNum = 0; });
+        a->on("press", pressId, [this, held](eng::Event&) { invArrowDown(held); });
+        a->on("release", releaseId, [this](eng::Event&) { invArrowUp(); });
     };
     arrow("Larrow", 1, "invLeftMoves", "invLeftStop");
     arrow("Rarrow", 2, "invRightMoves", "invRightStop");
@@ -122,6 +145,7 @@ void PlayScreen::andInvFunc(eng::DisplayObject* item) {
     item->setPos(kPitch * double(n), values);
     if (n >= 5) setArrowsAlpha(*this, 1);
     if (n >= 4) invRevArrangeFun();
+    invRelaid();
 }
 
 void PlayScreen::invRevArrangeFun() {
@@ -152,28 +176,92 @@ void PlayScreen::invSpliceFun(eng::DisplayObject* item) {
         setArrowsAlpha(*this, 0.5);
         invArrangeFun();
     }
+    invRelaid();
+}
+
+// A press on either arrow takes the row over, also from a glide: one slot on from where the
+// row stands, or from where the glide of the same arrow was going. An arrow that has nothing to
+// bring into the window leaves a glide of the other one going.
+void PlayScreen::invArrowDown(int held) {
+    if (invGlide && !canScroll(held)) return;
+    double d = direction(held), next = boundary(rowX(), d, true);
+    invTarget = invGlide && invMoveNum == held ? further(invTarget + d * kPitch, next, d) : next;
+    invMoveNum = held;
+    invGlide = false;
+}
+
+// Let go: the row stops at once where it stands on its target, and glides on otherwise.
+void PlayScreen::invArrowUp() {
+    if (invMoveNum == 0) return;
+    double d = direction(invMoveNum), x = rowX();
+    invTarget = further(invTarget, boundary(x, d, false), d);
+    if (x == invTarget || (!canScroll(invMoveNum) && onSlot(x))) {
+        invMoveNum = 0;
+        return;
+    }
+    invGlide = true;
+}
+
+// Whether the held arrow `invMoveNum` still has items to bring into the window.
+bool PlayScreen::canScroll(int held) const {
+    size_t n = andInvArray.size() - 1;
+    if (n < 4) return false;
+    return held == 1 ? rowX() < 100 : rowX() + kPitch * double(n - 1) > 400;
+}
+
+double PlayScreen::rowX() const {
+    // Any held item but one being dragged tells where the row stands.
+    for (size_t k = 1; k < andInvArray.size(); ++k)
+        if (!(MyVar::IsClick && andInvArray[k] == curinvMc))
+            return andInvArray[k]->x() - kPitch * double(k - 1);
+    return kPitch;
+}
+
+// The row was laid out anew while it scrolls (an item came or went): a glide ends on the first
+// slot boundary from where the row now stands, and a held arrow counts its slot from there.
+void PlayScreen::invRelaid() {
+    if (invMoveNum == 0) return;
+    double x = rowX();
+    invTarget = boundary(x, direction(invMoveNum), false);
+    if (invGlide && x == invTarget) {
+        invMoveNum = 0;
+        invGlide = false;
+    }
 }
 
 void PlayScreen::invMoveFun() {
-    size_t n = andInvArray.size() - 1;
-    if (n < 4) return;
+    auto stop = [this] {
+        invMoveNum = 0;
+        invGlide = false;
+    };
     auto shift = [this](double dx) {
         for (size_t k = 1; k < andInvArray.size(); ++k)
             andInvArray[k]->setX(andInvArray[k]->x() + dx);
     };
-    if (invMoveNum == 1) {
-        if (andInvArray[1]->x() < 100) {
-            shift(10);
-            if (andInvArray[1]->x() >= 100) {
-                invMoveNum = 0;
-                invArrangeFun();
-            }
+    if (invGlide && !canScroll(invMoveNum)) {
+        // At the row's end: done on a slot; between two (an item went meanwhile), back to the
+        // slot it came from.
+        double x = rowX();
+        if (onSlot(x)) {
+            stop();
+            return;
         }
-    } else if (invMoveNum == 2 && andInvArray[n]->x() > 400) {
+        invMoveNum = 3 - invMoveNum;
+        invTarget = boundary(x, direction(invMoveNum), false);
+    }
+    if (invMoveNum == 1 && canScroll(1)) {
+        shift(10);
+        if (!canScroll(1)) {
+            stop();
+            invArrangeFun();
+        }
+    } else if (invMoveNum == 2 && canScroll(2)) {
         shift(-10);
-        if (andInvArray[n]->x() <= 400) {
-            invMoveNum = 0;
+        if (!canScroll(2)) {
+            stop();
             invRevArrangeFun();
         }
     }
+    double x = rowX();
+    if (invGlide && onSlot(x) && (x - invTarget) * direction(invMoveNum) >= 0) stop();
 }

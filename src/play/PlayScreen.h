@@ -67,6 +67,11 @@ class PlayScreen : public eng::Clip {
     std::map<const eng::DisplayObject*, int> initInd;
     double values = 30; // y of every held item
     int invMoveNum = 0; // 0 idle, 1 left arrow held, 2 right arrow held
+    // The arrow was let go: the row glides on as if still held, to `invTarget` (where item 1
+    // comes to rest: a slot boundary one slot on from where the arrow was pressed, or the first
+    // after where it was let go, whichever lies further).
+    bool invGlide = false;
+    double invTarget = 100;
     int netCnt = 0;
     eng::TimerId netPoll = 0;
     void andInvFunc(eng::DisplayObject* item);
@@ -75,6 +80,11 @@ class PlayScreen : public eng::Clip {
     void invRevArrangeFun();
     void invResetFun(size_t k);
     void invMoveFun();
+    void invArrowDown(int held); // invLeftMoves (1), invRightMoves (2)
+    void invArrowUp();           // invLeftStop, invRightStop
+    double rowX() const;         // where item 1 stands in the row as it is now
+    void invRelaid();            // after an item came or went while the row scrolls
+    bool canScroll(int held) const;
     void checkNetFun();
     void invSetUpFun();
     eng::Container* bar() const;

@@ -13,6 +13,15 @@ constexpr int kSequence[] = {0, 1, 2};
 // Above this line (the puzzle's own y) a carried crayon is seen; below it, the pointer.
 constexpr double kLine = -85;
 
+// An untappable crayon takes no touches at all, itself or through its parts: the one that
+// floats after the pointer lies over its fruit when the fruit is tapped, and a mouse's click
+// there must reach the fruit.
+void takeTouches(eng::DisplayObject* crayon, bool on) {
+    if (!crayon) return;
+    crayon->mouseEnabled = on;
+    if (eng::Container* c = crayon->asContainer()) c->mouseChildren = on;
+}
+
 class PaintedFruit : public eng::Clip {
   public:
     PaintedFruit() {
@@ -62,9 +71,9 @@ void FruitPuzzle::startPuzzle() {
 
 void FruitPuzzle::wireCrayon(size_t i) {
     eng::DisplayObject* crayon = getChildByName(colours[i].crayon);
-    if (crayon)
-        crayon->on("tap", colours[i].tap,
-                   [this, i, crayon](eng::Event&) { checkClkFun(i, crayon); });
+    if (!crayon) return;
+    takeTouches(crayon, true);
+    crayon->on("tap", colours[i].tap, [this, i, crayon](eng::Event&) { checkClkFun(i, crayon); });
 }
 
 int FruitPuzzle::numOf(size_t i, const eng::DisplayObject* element) const {
@@ -73,7 +82,10 @@ int FruitPuzzle::numOf(size_t i, const eng::DisplayObject* element) const {
 
 void FruitPuzzle::FunFalse() {
     for (Colour& c : colours)
-        if (auto* crayon = getChildByName(c.crayon)) crayon->off("tap", c.tap);
+        if (auto* crayon = getChildByName(c.crayon)) {
+            crayon->off("tap", c.tap);
+            takeTouches(crayon, false);
+        }
 }
 
 void FruitPuzzle::checkClkFun(size_t i, eng::DisplayObject* element) {

@@ -1,5 +1,5 @@
 // The inventory bar: the connectivity wait, adding and removing with its layout rules, the
-// four-slot window and scrolling while an arrow is held.
+// four-slot window, scrolling while an arrow is held and the glide to a whole slot once let go.
 #include "room_harness.h"
 
 class Bar : public RoomTest {
@@ -17,6 +17,10 @@ class Bar : public RoomTest {
             give(items[i]);
     }
     double arrowAlpha(const char* a) { return games().getChildByName(a)->alpha(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i)
+            game->frame();
+    }
     // Holds an arrow down for `frames` displayed frames, then lets go.
     void hold(const char* arrow, int frames) {
         eng::Point p = centre(std::string("gameAll.games.") + arrow);
@@ -72,6 +76,8 @@ TEST_F(Bar, HoldingAnArrowScrollsTenPerFrameAndStopsAtTheEnd) {
     EXPECT_EQ(games().invMoveNum, 0) << "stops by itself though still held";
     hold("Rarrow", 5);
     EXPECT_EQ(xs().back(), 650);
+    frames(10);
+    EXPECT_EQ(xs().back(), 600) << "let go, it glides on to the next slot";
     hold("Rarrow", 100);
     EXPECT_EQ(xs().back(), 400);
     EXPECT_EQ(xs().front(), -200);
@@ -137,6 +143,114 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollDuringDragCase{"LeftArrowToItsEnd", 5, nullptr, "Square1", "Larrow",
                                            30},
                       ScrollDuringDragCase{"RightArrow", 7, "Larrow", "Polygon1", "Rarrow", 7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Let go, an arrow's row glides on at the same speed to the next slot boundary in the
+// direction it moved, within the row's ends; a tap moves it one slot; a press on either arrow
+// takes a glide over. Whatever was done, the row comes to rest with whole items in the window.
+struct GlideCase {
+    const char* name;
+    int items;
+    const char* scrollFirst; // an arrow held to its end before, or nullptr
+    struct Press {
+        const char* arrow;
+        int heldFrames; // 0: a tap, press and release between two frames
+        int framesAfter;
+    };
+    std::vector<Press> presses;
+    double firstAtRest;                // item 1's x once the row rests
+    const char* arrives = nullptr;     // picked up after the presses
+    const char* leaves = nullptr;      // used up after the presses
+    const char* leavesFirst = nullptr; // used up before them
+};
+void PrintTo(const GlideCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class Glide : public Bar, public ::testing::WithParamInterface<GlideCase> {};
+
+TEST_P(Glide, EndsOnASlotBoundaryInTheMovedDirection) {
+    const GlideCase& c = GetParam();
+    enterRoom();
+    giveFirst(c.items);
+    if (c.scrollFirst) {
+        hold(c.scrollFirst, 60);
+        frames(5);
+    }
+    auto useUp = [&](const char* item) {
+        games().barItem(item)->setVisible(false);
+        games().invSpliceFun(games().barItem(item));
+    };
+    if (c.leavesFirst) useUp(c.leavesFirst);
+    double before = xs().front();
+    for (const GlideCase::Press& p : c.presses)
+        hold(p.arrow, p.heldFrames), frames(p.framesAfter);
+    if (c.arrives) give(c.arrives);
+    if (c.leaves) useUp(c.leaves);
+    for (int i = 0; i < 60 && games().invMoveNum != 0; ++i) {
+        before = xs().front();
+        game->frame();
+        EXPECT_EQ(std::abs(xs().front() - before), 10) << "it glides at the held speed";
+    }
+    EXPECT_EQ(games().invMoveNum, 0) << "the glide ends";
+    std::vector<double> at = xs();
+    EXPECT_EQ(at.front(), c.firstAtRest);
+    for (size_t k = 1; k < at.size(); ++k)
+        EXPECT_EQ(at[k], at[k - 1] + 100);
+    EXPECT_LE(at.front(), 100) << "no glide past the left end";
+    EXPECT_GE(at.back(), 400) << "no glide past the right end";
+    frames(10);
+    EXPECT_EQ(xs(), at) << "at rest";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, Glide,
+    ::testing::Values(
+        // Seven items stand right-aligned: item 1 at -200; left-aligned it is at 100.
+        GlideCase{"TapLeft", 7, nullptr, {{"Larrow", 0, 0}}, -100},
+        GlideCase{"TapRight", 7, "Larrow", {{"Rarrow", 0, 0}}, 0},
+        GlideCase{"TwoTapsLeft", 7, nullptr, {{"Larrow", 0, 15}, {"Larrow", 0, 0}}, 0},
+        GlideCase{"SecondTapInAGlide", 7, nullptr, {{"Larrow", 0, 3}, {"Larrow", 0, 0}}, 0},
+        GlideCase{"HeldLeftPastASlot", 7, nullptr, {{"Larrow", 13, 0}}, 0},
+        GlideCase{"HeldRightPastASlot", 7, "Larrow", {{"Rarrow", 4, 0}}, 0},
+        GlideCase{"HeldLeftToABoundary", 7, nullptr, {{"Larrow", 10, 0}}, -100},
+        GlideCase{"HeldIntoTheLeftEnd", 5, nullptr, {{"Larrow", 5, 0}}, 100},
+        GlideCase{"TapAtTheLeftEnd", 7, "Larrow", {{"Larrow", 0, 0}}, 100},
+        GlideCase{"TapAtTheRightEnd", 7, nullptr, {{"Rarrow", 0, 0}}, -200},
+        GlideCase{"FourItemsDoNotMove", 4, nullptr, {{"Larrow", 0, 0}, {"Rarrow", 3, 0}}, 100},
+        // Gliding right from -70 to -50, the right arrow is tapped: back to the slot at -100.
+        GlideCase{
+            "OtherArrowTappedInAGlide", 7, nullptr, {{"Larrow", 13, 2}, {"Rarrow", 0, 0}}, -100},
+        // ... or held three frames (-50 to -80), then let go: on to -100 as well.
+        GlideCase{
+            "OtherArrowHeldInAGlide", 7, nullptr, {{"Larrow", 13, 2}, {"Rarrow", 3, 0}}, -100},
+        // Pressed again in its glide to 0 (at -50), the same arrow owes one slot more.
+        GlideCase{
+            "SameArrowPressedInAGlide", 7, nullptr, {{"Larrow", 13, 2}, {"Larrow", 4, 0}}, 100},
+        // At -170 on its way to -100 an eighth item comes: the row stands right-aligned, on a
+        // slot, and the glide ends there.
+        GlideCase{"AnItemArrivesInAGlide", 7, nullptr, {{"Larrow", 0, 3}}, -300, "Letter2"},
+        // ... or item 1 goes: the others close the gap, so the row goes on to -100.
+        GlideCase{
+            "TheFirstItemLeavesInAGlide", 7, nullptr, {{"Larrow", 0, 3}}, -100, nullptr, "Key1"},
+        // Six items, the right arrow's second slot: at -30 the last item goes, the row now
+        // lies past its right end between two slots, and it glides back to the slot at 0.
+        GlideCase{"TheLastItemLeavesInAGlide",
+                  6,
+                  "Larrow",
+                  {{"Rarrow", 0, 15}, {"Rarrow", 0, 3}},
+                  0,
+                  nullptr,
+                  "Square3"},
+        // Five items at -100 .. 300 (the sixth used up): in the left arrow's glide to 0, the
+        // right arrow has nothing to bring and leaves the glide going.
+        GlideCase{"AnArrowWithNothingToBringInAGlide",
+                  6,
+                  nullptr,
+                  {{"Larrow", 0, 2}, {"Rarrow", 0, 0}},
+                  0,
+                  nullptr,
+                  nullptr,
+                  "Square3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct WaitCase {

@@ -430,6 +430,30 @@ TEST_F(Walkthroughs, ReadyPlayerShowsTheCloseButtonAndStaysCuedAcrossShowings) {
     EXPECT_TRUE(shell().walkLoaded);
 }
 
+// The play button plays the walkthrough from 1 s on every opening, the first of a game included:
+// the player stands ready with the game's video from the moment it is ready.
+TEST_F(Walkthroughs, ThePlayButtonPlaysOnTheFirstOpeningAndAfterAClose) {
+    enter();
+    wait(500);
+    auto* panel = dynamic_cast<Walkthrough*>(games().getChildByName("wthrough1"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->my_player, nullptr);
+    const std::string page = "https://www.youtube.com/watch?v=" + settings().videoId;
+    for (const char* showing : {"first opening", "after a close"}) {
+        SCOPED_TRACE(showing);
+        state(); // forget what was opened before
+        tap("gameAll.games.speedControl.helpBut");
+        tap("gameAll.games.HelpMc.wthrwMc");
+        ASSERT_TRUE(state()["overlays"]["walkthrough"]);
+        tap("gameAll.games.wthrough1.vLoad.videoPlayer.play");
+        EXPECT_EQ(state()["opened"], nlohmann::json::array({page + "&t=1s"}));
+        EXPECT_EQ(panel->my_player->state(), eng::VideoPlayer::Playing);
+        tap("gameAll.games.wthrough1.wclsBtn");
+        EXPECT_FALSE(state()["overlays"]["walkthrough"]);
+        EXPECT_EQ(panel->my_player->state(), eng::VideoPlayer::Cued);
+    }
+}
+
 TEST_F(Walkthroughs, WithoutTheServiceThereIsNoCloseButtonAndTheBackKeyCloses) {
     videoAnswers = false;
     enter();

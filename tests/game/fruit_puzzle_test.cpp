@@ -72,6 +72,45 @@ TEST_F(FruitPuzzleTest, ACarriedCrayonShowsOnlyAboveItsLine) {
     EXPECT_LT(crayon->y(), y0) << "it floats towards the finger";
 }
 
+// With a mouse the pointer rests where the crayon floats to: the crayon lies over its fruit
+// when the button goes down there, and the click must reach the fruit beneath it.
+TEST_F(FruitPuzzleTest, AMousePaintsEachFruitThroughItsFloatingCrayon) {
+    openPuzzle();
+    struct Case {
+        const char *crayon, *wrongFruit, *fruit, *done;
+    };
+    for (const Case& c : {Case{"a1", "b2", "a2", "Yfruit"}, Case{"b1", "c2", "b2", "Vfruit"},
+                          Case{"c1", "d2", "c2", "Rfruit"}, Case{"d1", nullptr, "d2", "Ofruit"}}) {
+        SCOPED_TRACE(c.crayon);
+        eng::DisplayObject* crayon = find(part(c.crayon));
+        ASSERT_NE(crayon, nullptr);
+        click(centre(part(c.crayon)));
+        ASSERT_EQ(puzzle()->DragMc, crayon);
+        if (c.wrongFruit) { // a fruit of another colour under it: nothing, it floats on
+            eng::Point wrong = centre(part(c.wrongFruit));
+            hover(wrong);
+            wait(1000);
+            touch(wrong);
+            wait(100);
+            EXPECT_EQ(fruit(c.wrongFruit)->currentFrame(), 1);
+            EXPECT_EQ(puzzle()->DragMc, crayon);
+        }
+        eng::Point onFruit = centre(part(c.fruit));
+        hover(onFruit);
+        wait(1000);
+        ASSERT_TRUE(crayon->visible());
+        ASSERT_TRUE(crayon->visibleStageBounds().contains(onFruit)) << "the crayon lies over it";
+        touch(onFruit);
+        wait(400);
+        ASSERT_TRUE(MyVar::isSet(c.done));
+        EXPECT_EQ(puzzle()->DragMc, nullptr);
+        EXPECT_EQ(fruit(c.fruit)->currentLabel(), "a3");
+        EXPECT_FALSE(crayon->visible());
+    }
+    EXPECT_TRUE(MyVar::Clue5_check);
+    EXPECT_TRUE(game->stage().pointerVisible());
+}
+
 TEST_F(FruitPuzzleTest, PaintStaysAcrossVisitsAndTheFourthFruitEarnsTheClueOnce) {
     openPuzzle();
     paint("a1", "a2");

@@ -190,3 +190,25 @@ TEST_F(ItemUse, ColourPiecesInspectUntilOneOfThemIsPlacedThenDragAnywhere) {
     stage.pointerUp({10, 10});
     wait(50);
 }
+
+// With a mouse the pointer stays where an item was dropped: once the missed item is back in
+// its slot, a click there reaches what lies beneath (here the view's way back).
+TEST_F(ItemUse, AMouseClickWhereAnItemWasDroppedReachesWhatLiesThere) {
+    enterRoom();
+    give("Polygon1");
+    go("f7");
+    auto& stage = game->stage();
+    hover(centre("gameAll.games.speedControl.Polygon1"));
+    stage.pointerDown(stage.pointer());
+    eng::Point back = centre("gameAll.games.downbtn");
+    hover(back);
+    EXPECT_TRUE(games().barItem("Polygon1")->visibleStageBounds().contains(back))
+        << "the dragged item lies over the button";
+    stage.pointerUp(back);
+    wait(100);
+    EXPECT_EQ(view(), "f7") << "a drop is no tap on what lies beneath";
+    EXPECT_EQ(games().barItem("Polygon1")->x(), 100);
+    touch(back);
+    wait(100);
+    EXPECT_NE(view(), "f7");
+}

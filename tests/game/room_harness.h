@@ -38,6 +38,23 @@ class RoomTest : public GameTest {
         game->stage().pointerDown(p);
         game->stage().pointerUp(p);
     }
+    // A mouse: the pointer glides from where it rests to `p` in a few moves a frame apart,
+    // with the button up.
+    void hover(eng::Point p, int steps = 6) {
+        auto& stage = game->stage();
+        eng::Point from = stage.pointer();
+        for (int i = 1; i <= steps; ++i) {
+            stage.pointerMove(
+                {from.x + (p.x - from.x) * i / steps, from.y + (p.y - from.y) * i / steps});
+            wait(16);
+        }
+    }
+    // A mouse click: the pointer moves to `p`, then the button goes down and up there.
+    void click(eng::Point p) {
+        hover(p);
+        touch(p);
+        wait(100);
+    }
     // A swipe: touch begin and end, with no pointer presses.
     void swipe(double x1, double y1, double x2, double y2) {
         game->stage().touchBegin({x1, y1});

@@ -8,6 +8,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -64,9 +65,9 @@ inline std::string stateProblem(const std::string& line) {
 
 // The bar against the store; while input is blocked a pick-up may be on its way in, so then
 // only doubles count. While no item is dragged and the row stands still, the held items also
-// stand in one row at the slots' pitch (so the arrows bring each into the window), all in the
-// window when there are too few for the arrows to scroll, and no item is shown in the bar that is
-// not held.
+// stand in one row at the slots' pitch (so the arrows bring each into the window), on whole
+// slots, all in the window when there are too few for the arrows to scroll, and no item is
+// shown in the bar that is not held.
 inline std::string barCheck(Session& s) {
     PlayScreen* g = s.games();
     if (!g) return "";
@@ -84,6 +85,8 @@ inline std::string barCheck(Session& s) {
         if (item->y() != g->values || x != first + 100 * double(k - 1))
             return item->name + " stands out of the bar's row at " + std::to_string(int(x)) + ", " +
                    std::to_string(int(item->y())) + row;
+        if (std::fmod(x, 100) != 0)
+            return item->name + " rests between two slots at " + std::to_string(int(x)) + row;
         if (n < 4 && (x < 100 || x > 400))
             return item->name + " stands outside the bar's window at " + std::to_string(int(x)) +
                    row;
