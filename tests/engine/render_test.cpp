@@ -203,6 +203,28 @@ TEST_F(RenderTest, GroupedContainerLosesNoPixels) {
     EXPECT_EQ(differing, 0);
 }
 
+// Text that is not UTF-8 (a byte of 0xFF, a surrogate, a cut-short character) is drawn with a
+// replacement character, and what is drawn after it in the same frame still appears.
+TEST_F(RenderTest, TextThatIsNotUtf8SpoilsNothingDrawnAfterIt) {
+    for (const char* text : {"ab\xFF"
+                             "cd",
+                             "\xED\xA0\x80", "caf\xC3"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(text)));
+        eng::Renderer frame(64, 64);
+        Container tree;
+        auto t = std::make_shared<eng::Text>();
+        t->style.size = 12;
+        t->setText(text);
+        tree.addChild(t);
+        tree.addChild(rectShape(10, 40, 20, 10, 0x0000FF));
+        frame.draw(tree);
+        Rgb c = pixel(frame, 20, 45);
+        EXPECT_EQ(c.b, 255);
+        EXPECT_EQ(c.r, 0);
+        EXPECT_GT(eng::layoutText(t->style, t->text()).lines.at(0).advance, 0);
+    }
+}
+
 TEST_F(RenderTest, LeafAlphaMultipliesItsPaint) {
     auto s = rectShape(10, 10, 20, 20, 0x0000FF);
     s->setAlpha(0.25);

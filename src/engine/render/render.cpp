@@ -1,6 +1,7 @@
 #include "engine/render/render.h"
 
 #include "engine/core/clip.h"
+#include "engine/core/utf8.h"
 #include "engine/render/display_list.h"
 #include "engine/render/draw_internal.h"
 #include "engine/render/shape_cache.h"
@@ -652,6 +653,9 @@ TextLayout layoutText(const TextStyle& style, const std::string& text) {
         size_t end = text.find('\n', start);
         TextLine line;
         line.text = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        // cairo stops drawing the whole frame at the first text that is not UTF-8: a bad byte
+        // shows as U+FFFD instead, wherever the text came from.
+        if (!isValidUtf8(line.text)) line.text = repairUtf8(line.text);
         line.baseline = fe.ascent + i * advanceStep;
         if (!line.text.empty()) {
             cairo_text_extents_t te;
