@@ -535,7 +535,7 @@ TEST_F(RatingFilesDeathTest, TheCountsFileIsReadAndWrittenOnlyAsTheGamesOwn) {
                 "rating: cannot save the counts in .*rating.txt");
 }
 
-// A prefs folder the game may not write to: each save fails, says so once, and loses
+// A prefs folder the game may not write to: each save fails, is said once, and loses
 // nothing: the counts file stays as it was and the counts of this run are kept in memory.
 // Run in a fresh process as a user who cannot write the folder.
 TEST_F(RatingFilesDeathTest, AFolderThatCannotBeWrittenLosesNothing) {
@@ -557,8 +557,10 @@ TEST_F(RatingFilesDeathTest, AFolderThatCannotBeWrittenLosesNothing) {
         const int shownAfter = launchesUntilShown(*rating);
         std::exit(shownAfter == 3 ? 0 : 1); // the launches still counted in memory
     };
+    // One line, though every launch tried to save.
     EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
-                "rating: cannot save the counts in .*rating.txt \\(cannot create a file in");
+                "^rating: cannot save the counts in [^\n]*rating.txt \\(cannot create a file in "
+                "[^\n]*: Permission denied\\)\n$");
     std::ifstream in(counts);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
     size_t entries = 0;
