@@ -440,6 +440,7 @@ TEST(UnusableSoundFilesDeathTest, AreNoSoundAndBlockNothing) {
                 ++wrong;
             }
         }
+        fs::remove_all(dir); // the child's own folder
         std::exit(wrong ? 1 : 0);
     };
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0),
@@ -500,6 +501,7 @@ TEST(SoundsOutsideTheAssetFolderDeathTest, AreNoSound) {
                 ++wrong;
             }
         }
+        fs::remove_all(top); // the child's own folder
         std::exit(wrong ? 1 : 0);
     };
     const std::string lines = "audio: cannot load [^\n]*/outside.wav \\(is an absolute path, "

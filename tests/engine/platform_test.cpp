@@ -459,7 +459,7 @@ TEST_F(RatingTest, MissingPrefsFolderIsCreated) {
 using RatingFilesDeathTest = RatingTest;
 
 TEST_F(RatingFilesDeathTest, TheCountsFileIsReadAndWrittenOnlyAsTheGamesOwn) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast"); // no threads: the child shares the folders
     const fs::path dir = prefs.string() + ".d", counts = dir / "rating.txt",
                    outside = prefs.string() + ".outside", oldTemp = counts.string() + ".tmp";
     const std::string outsideText = "a file of the user's, not counts\n";
@@ -539,7 +539,7 @@ TEST_F(RatingFilesDeathTest, TheCountsFileIsReadAndWrittenOnlyAsTheGamesOwn) {
 // nothing: the counts file stays as it was and the counts of this run are kept in memory.
 // Run in a fresh process as a user who cannot write the folder.
 TEST_F(RatingFilesDeathTest, AFolderThatCannotBeWrittenLosesNothing) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast"); // no threads: the child shares the folders
     const fs::path dir = prefs.string() + ".ro", counts = dir / "rating.txt";
     fs::remove_all(dir);
     fs::create_directories(dir);
