@@ -367,7 +367,8 @@ struct ShellOnlyLibrary {
         for (const char* f : {"root", "shell", "screens", "dialogs", "sounds", "play"})
             fs::copy_file(assets / "library" / (std::string(f) + ".json"),
                           lib / (std::string(f) + ".json"), ec);
-        fs::create_directory_symlink(assets / "sounds", dir / "sounds", ec);
+        // A copy: sounds are read only from inside the asset folder, never through a link out.
+        fs::copy(assets / "sounds", dir / "sounds", fs::copy_options::recursive, ec);
         FILE* play = std::fopen((lib / "zz_play.json").c_str(), "w");
         if (play) {
             std::fputs("{\"symbols\": {\"Sym312456bol1_36\": {\"frames\": 1}}}\n", play);

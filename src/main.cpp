@@ -169,8 +169,9 @@ int main(int argc, char** argv) try {
             else if (renderer->width() != w || renderer->height() != h)
                 renderer->resize(w, h);
             renderer->draw(rt->stage());
-            if (renderer->writePng(png)) return true;
-            *error = "cannot write " + png;
+            std::string why;
+            if (renderer->writePng(png, &why)) return true;
+            *error = "cannot write " + png + ": " + why;
             return false;
         };
         return eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);

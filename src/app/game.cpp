@@ -24,14 +24,15 @@ void registerGameClasses() {
 
 std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {
     registerGameClasses();
+    const std::string assets = lib->folder();
     auto sounds = lib->sounds();
     auto rt = std::make_unique<eng::Runtime>(std::move(lib), opts.width, opts.height);
     rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
     if (opts.headless) {
-        rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(sounds)));
+        rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(assets, sounds)));
         rt->setPlatform(eng::makeHeadlessPlatform(rt->stage()));
     } else {
-        rt->setAudio(eng::makeMixerAudio(sounds));
+        rt->setAudio(eng::makeMixerAudio(assets, sounds));
         rt->setPlatform(eng::makeDesktopPlatform(rt->stage()));
     }
     std::string prefs;

@@ -293,8 +293,9 @@ TEST_P(UnusableSound, IsLeftOutWithoutBlocking) {
     fs::create_directories(dir / "sounds");
     const fs::path assets = fs::path(SOURCE_DIR) / "assets";
     fs::create_directory_symlink(assets / "library", dir / "library");
+    // Copies: sounds are read only from inside the asset folder, a link out of it is no sound.
     for (const auto& e : fs::directory_iterator(assets / "sounds"))
-        fs::create_symlink(e.path(), dir / "sounds" / e.path().filename());
+        fs::copy_file(e.path(), dir / "sounds" / e.path().filename());
     // The music, which the start screen plays at once, is the unusable file.
     const fs::path music = dir / "sounds" / "bg.wav";
     fs::remove(music);

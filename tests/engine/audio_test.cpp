@@ -208,10 +208,10 @@ class WavDurations : public ::testing::Test {
         dir_ = tmpl;
     }
     void TearDown() override { fs::remove_all(dir_); }
+    // Writes the file `name` of the folder; returns its name, as the library names it.
     std::string file(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        return name;
     }
     fs::path dir_;
 };
@@ -230,15 +230,16 @@ TEST_F(WavDurations, ComeFromTheHeaderAndUnreadableFilesAreLeftOut) {
         {"no data", file("nodata.wav", riff(fmtChunk({})))},
         {"data first", file("datafirst.wav", riff(chunk("data", 100, 100) + fmtChunk({})))},
         {"text", file("text.wav", "this is not a sound at all, just words")},
-        {"missing", (dir_ / "missing.wav").string()},
-        {"real", std::string(ASSETS_DIR) + "/sounds/bg.wav"},
+        {"missing", "missing.wav"},
     };
-    const auto d = soundDurationsMs(files);
-    ASSERT_EQ(d.size(), 4u);
+    const auto d = soundDurationsMs(dir_.string(), files);
+    ASSERT_EQ(d.size(), 3u);
     EXPECT_DOUBLE_EQ(d.at("mono"), 500);
     EXPECT_DOUBLE_EQ(d.at("stereo"), 500);
     EXPECT_DOUBLE_EQ(d.at("cut"), 100);
-    EXPECT_NEAR(d.at("real"), 19200, 1); // the music is eight bars at 100 beats a minute
+    const auto real = soundDurationsMs(ASSETS_DIR, {{"bg", "sounds/bg.wav"}});
+    ASSERT_EQ(real.size(), 1u);
+    EXPECT_NEAR(real.at("bg"), 19200, 1); // the music is eight bars at 100 beats a minute
 }
 
 // ------------------------------------------------------------------------------------------
@@ -248,9 +249,9 @@ class MixerAudioTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        audio = makeMixerAudio({{"bg", std::string(ASSETS_DIR) + "/sounds/bg.wav"},
-                                {"click", std::string(ASSETS_DIR) + "/sounds/butsound.wav"},
-                                {"gone", "/nonexistent/sound.wav"}});
+        audio = makeMixerAudio(ASSETS_DIR, {{"bg", "sounds/bg.wav"},
+                                            {"click", "sounds/butsound.wav"},
+                                            {"gone", "sounds/nonexistent.wav"}});
     }
     // The mixer channels that are sounding now.
     static std::vector<int> sounding() {
@@ -389,7 +390,7 @@ TEST(MixerAudioDeathTest, IsSilentWhenNoDeviceOpens) {
     EXPECT_EXIT(
         {
             setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-            auto audio = makeMixerAudio({{"bg", std::string(ASSETS_DIR) + "/sounds/bg.wav"}});
+            auto audio = makeMixerAudio(ASSETS_DIR, {{"bg", "sounds/bg.wav"}});
             const ChannelId ch = audio->play("bg", kForever, 1.0);
             audio->setVolume(ch, 0.5);
             audio->setVolume(1, 0.5);
@@ -404,8 +405,9 @@ TEST(MixerAudioDeathTest, IsSilentWhenNoDeviceOpens) {
 // Sound files that are no sound: a device without end, a FIFO that nobody writes to, a folder.
 // Neither backend blocks on them or reads them without end: the recording one leaves them
 // out, the mixer plays nothing for them as an effect or as the music and names them, and a
-// good file still plays. Run in a fresh process under an alarm, so that a read that blocks
-// fails the test instead of hanging it.
+// good file still plays. The asset folder is the root folder here, so that all of them lie
+// inside it. Run in a fresh process under an alarm, so that a read that blocks fails the test
+// instead of hanging it.
 TEST(UnusableSoundFilesDeathTest, AreNoSoundAndBlockNothing) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     char tmpl[] = "/tmp/audio-unusable-XXXXXX";
@@ -413,11 +415,12 @@ TEST(UnusableSoundFilesDeathTest, AreNoSoundAndBlockNothing) {
     const fs::path dir = tmpl;
     const std::string fifo = (dir / "fifo.wav").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string good = std::string(ASSETS_DIR) + "/sounds/butsound.wav";
+    const auto inRoot = [](const std::string& path) { return path.substr(1); };
+    const std::string good = inRoot(std::string(ASSETS_DIR) + "/sounds/butsound.wav");
     const struct {
         const char* label;
         std::string path;
-    } cases[] = {{"device", "/dev/zero"}, {"fifo", fifo}, {"folder", dir.string()}};
+    } cases[] = {{"device", "dev/zero"}, {"fifo", inRoot(fifo)}, {"folder", inRoot(dir)}};
     auto check = [&] {
         alarm(60);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -425,23 +428,89 @@ TEST(UnusableSoundFilesDeathTest, AreNoSoundAndBlockNothing) {
         for (const auto& c : cases) {
             const std::map<std::string, std::string> files = {
                 {"effect", c.path}, {"music", c.path}, {"good", good}};
-            const auto durations = soundDurationsMs(files);
+            const auto durations = soundDurationsMs("/", files);
             if (durations.size() != 1 || !durations.count("good")) {
                 std::fprintf(stderr, "%s: kept as a sound\n", c.label);
                 ++wrong;
             }
-            auto audio = makeMixerAudio(files);
+            auto audio = makeMixerAudio("/", files);
             if (audio->play("effect", 0, 1.0) != 0 || audio->play("music", kForever, 1.0) != 0 ||
                 audio->play("good", 0, 1.0) == 0) {
                 std::fprintf(stderr, "%s: played wrongly\n", c.label);
                 ++wrong;
             }
         }
+        fs::remove_all(dir); // the child's own folder
         std::exit(wrong ? 1 : 0);
     };
     EXPECT_EXIT(check(), ::testing::ExitedWithCode(0),
                 "audio: cannot load /dev/zero \\(is not a regular file\\).*fifo.wav");
     fs::remove_all(dir);
+}
+
+// A sound is read only from inside the asset folder. A file named by an absolute path, with a
+// ".." part, or through a link that leads out of the folder is no sound for either backend,
+// as an id without a sound: the recording one leaves it out, the mixer plays nothing for it as
+// an effect or as the music and names it on one line. Links that stay inside are followed.
+TEST(SoundsOutsideTheAssetFolderDeathTest, AreNoSound) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    char tmpl[] = "/tmp/audio-outside-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path top = tmpl, assets = top / "assets";
+    const fs::path real = fs::path(ASSETS_DIR) / "sounds" / "butsound.wav";
+    fs::create_directories(assets / "sounds");
+    fs::create_directories(top / "elsewhere");
+    fs::copy_file(real, assets / "sounds" / "good.wav");
+    fs::copy_file(real, top / "outside.wav");
+    fs::copy_file(real, top / "elsewhere" / "x.wav");
+    fs::create_symlink("good.wav", assets / "sounds" / "inner.wav");
+    fs::create_symlink("../../outside.wav", assets / "sounds" / "out.wav");
+    fs::create_symlink(top / "outside.wav", assets / "sounds" / "absolute-link.wav");
+    fs::create_symlink(top / "elsewhere", assets / "linked");
+    const struct {
+        const char* id;
+        std::string file;
+        bool plays;
+    } cases[] = {
+        {"inside", "sounds/good.wav", true},
+        {"link inside", "sounds/inner.wav", true},
+        {"absolute", (top / "outside.wav").string(), false},
+        {"up and out", "../outside.wav", false},
+        {"down, up and out", "sounds/../../outside.wav", false},
+        {"up and back in", "sounds/../sounds/good.wav", false},
+        {"link out", "sounds/out.wav", false},
+        {"absolute link out", "sounds/absolute-link.wav", false},
+        {"folder linked from outside", "linked/x.wav", false},
+    };
+    std::map<std::string, std::string> files;
+    for (const auto& c : cases)
+        files[c.id] = c.file;
+    auto check = [&] {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        int wrong = 0;
+        const auto durations = soundDurationsMs(assets.string(), files);
+        auto audio = makeMixerAudio(assets.string(), files);
+        for (const auto& c : cases) {
+            const bool effect = audio->play(c.id, 0, 1.0) != 0;
+            const bool again = audio->play(c.id, 0, 1.0) != 0; // not named twice
+            const bool music = audio->play(c.id, kForever, 1.0) != 0;
+            audio->stopAll();
+            if (durations.count(c.id) != size_t(c.plays) || effect != c.plays || again != c.plays ||
+                music != c.plays) {
+                std::fprintf(stderr, "%s: %s\n", c.id, c.plays ? "silent" : "played");
+                ++wrong;
+            }
+        }
+        fs::remove_all(top); // the child's own folder
+        std::exit(wrong ? 1 : 0);
+    };
+    const std::string lines = "audio: cannot load [^\n]*/outside.wav \\(is an absolute path, "
+                              "not a file inside [^\n]*/assets\\)\n"
+                              ".*\\.\\./outside.wav \\(goes out of [^\n]* through \"\\.\\.\"\\)\n"
+                              ".*sounds/out.wav \\(is a link that leads out of [^\n]*/assets\\)\n"
+                              ".*linked/x.wav \\(is a link that leads out of";
+    EXPECT_EXIT(check(), ::testing::ExitedWithCode(0), lines);
+    fs::remove_all(top);
 }
 
 } // namespace

@@ -41,22 +41,55 @@ Writer rootWith(std::string def) {
     return rootPlacing("Art", R"("Art": )" + def);
 }
 
-// Symbols C0 > C1 > ... > C<n> each placing the next, as the entries of a "symbols" object.
-std::string chain(int n) {
+// The layers of a clip that places `symbol` `times` times, one layer each, as a "layers" field.
+std::string placing(const std::string& symbol, int times) {
+    std::string s = R"("layers": [)";
+    for (int i = 0; i < times; ++i)
+        s += std::string(i ? "," : "") + R"([{"symbol": ")" + symbol + "\"}]";
+    return s + "]";
+}
+
+// Symbols C0 > C1 > ... > C<n> each placing the next (`times` times), as the entries of a
+// "symbols" object.
+std::string chain(int n, int times = 1) {
     std::string s;
     for (int i = 0; i < n; ++i)
-        s += "\"C" + std::to_string(i) + R"(": {"layers": [[{"symbol": "C)" +
-             std::to_string(i + 1) + "\"}]]},";
+        s += "\"C" + std::to_string(i) + "\": {" + placing("C" + std::to_string(i + 1), times) +
+             "},";
     return s + "\"C" + std::to_string(n) + R"(": {"frames": 1})";
 }
 
 // The root clip placing `first` of a chain of `n` symbols, in the root's file or in a file of
 // its own (written only when the case runs: long chains are large).
-Writer chainFrom(std::string first, int n, bool ownFile = false) {
+Writer chainFrom(std::string first, int n, bool ownFile = false, int times = 1) {
     return [=](const fs::path& library) {
-        if (!ownFile) return rootPlacing(first, chain(n))(library);
+        if (!ownFile) return rootPlacing(first, chain(n, times))(library);
         rootPlacing(first)(library);
-        file("chain.json", "{\"symbols\": {" + chain(n) + "}}")(library);
+        file("chain.json", "{\"symbols\": {" + chain(n, times) + "}}")(library);
+    };
+}
+
+// The root clip placing Wide, which places Leaf (a shape) `times` times.
+Writer fanOut(int times) {
+    return [=](const fs::path& library) {
+        rootPlacing("Wide",
+                    "\"Wide\": {" + placing("Leaf", times) +
+                        R"(}, "Leaf": {"shape": [{"rect": [0, 0, 5, 5], "fill": "#000000"}]})")(
+            library);
+    };
+}
+
+// In a file that waits to be parsed: Wide places Art `times` times, and Art holds `spans`
+// spans of its own shapes.
+Writer ownArtFanOut(int times, int spans) {
+    return [=](const fs::path& library) {
+        rootPlacing("Wide")(library);
+        std::string art = R"("Art": {"layers": [)";
+        for (int i = 0; i < spans; ++i)
+            art += std::string(i ? "," : "") +
+                   R"([{"shape": [{"rect": [0, 0, 5, 5], "fill": "#000000"}]}])";
+        file("wide.json",
+             "{\"symbols\": {\"Wide\": {" + placing("Art", times) + "}, " + art + "]}}}")(library);
     };
 }
 
@@ -153,6 +186,36 @@ INSTANTIATE_TEST_SUITE_P(
                     Fails::AtLoad,
                     {"chain.json", "levels deep, more than 64"}},
         HostileCase{"chainOf64Levels", {chainFrom("C1", 64)}, Fails::Never, {}},
+        // Placements that fan out: too many display objects for memory, however shallow.
+        HostileCase{"doublingChainOf30",
+                    {chainFrom("C0", 30, false, 2)},
+                    Fails::AtLoad,
+                    {"root.json", "symbol C14",
+                     "builds 131071 display objects with what it places, more than 100000",
+                     "(C14 > C15 > C16"}},
+        HostileCase{"doublingChainOf30InAWaitingFile",
+                    {chainFrom("C0", 30, true, 2)},
+                    Fails::AtLoad,
+                    {"chain.json", "symbol C14", "builds 131071 display objects"}},
+        HostileCase{"doublingChainOf20",
+                    {chainFrom("C0", 20, false, 2)},
+                    Fails::AtLoad,
+                    {"root.json", "symbol C4", "more than 100000"}},
+        HostileCase{
+            "wideFanOut",
+            {rootPlacing("Top", "\"Top\": {" + placing("Wide", 400) + R"(}, "Wide": {)" +
+                                    placing("Leaf", 400) + R"(}, "Leaf": {"frames": 1})")},
+            Fails::AtLoad,
+            {"root.json", "symbol Top", "builds 160401 display objects", "(Top > Wide > Leaf"}},
+        HostileCase{"ownArtFanOutInAWaitingFile",
+                    {ownArtFanOut(400, 400)},
+                    Fails::AtLoad,
+                    {"wide.json", "symbol Wide", "builds 160401 display objects"}},
+        HostileCase{"fanOutAtTheBound", {fanOut(100000 - 2)}, Fails::Never, {}},
+        HostileCase{"fanOutJustPastTheBound",
+                    {fanOut(100000 - 1)},
+                    Fails::AtLoad,
+                    {"root.json", "symbol Main", "builds 100001 display objects"}},
         HostileCase{"chainOf65Levels",
                     {chainFrom("C0", 65)},
                     Fails::AtLoad,

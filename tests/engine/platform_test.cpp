@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -446,6 +447,127 @@ TEST_F(RatingTest, MissingPrefsFolderIsCreated) {
         create(*rating, 2, 0, 0);
         EXPECT_EQ(launchesUntilShown(*rating), 1);
     }
+    fs::remove_all(dir);
+}
+
+// What may lie at the counts file, or at the name the counts were once written to before
+// being renamed into place, in the prefs folder: other links, FIFOs, devices, folders and files
+// than the game's own. Each case: the prompt never hangs or reads without end, takes no counts
+// from anything but a small regular file of its own, never writes through a link (the file it
+// leads to stays as it was), and leaves its counts as a regular file only its user may read,
+// which the next prompt takes up.
+using RatingFilesDeathTest = RatingTest;
+
+TEST_F(RatingFilesDeathTest, TheCountsFileIsReadAndWrittenOnlyAsTheGamesOwn) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // no threads: the child shares the folders
+    const fs::path dir = prefs.string() + ".d", counts = dir / "rating.txt",
+                   outside = prefs.string() + ".outside", oldTemp = counts.string() + ".tmp";
+    const std::string outsideText = "a file of the user's, not counts\n";
+    const std::string sevenUses = "app=escape.room\nuses=7\nfirst=" + std::to_string(now()) + "\n";
+    struct Case {
+        const char* label;
+        std::function<void()> before;
+        bool saves; // false: a folder stands at the counts file, nothing can replace it
+    };
+    const Case cases[] = {
+        {"nothing there", [] {}, true},
+        {"a link at the old temporary name", [&] { fs::create_symlink(outside, oldTemp); }, true},
+        {"the counts file a link", [&] { fs::create_symlink(outside, counts); }, true},
+        {"a stale temporary file", [&] { std::ofstream(oldTemp) << sevenUses; }, true},
+        {"a folder at the old temporary name", [&] { fs::create_directory(oldTemp); }, true},
+        {"a FIFO at the old temporary name", [&] { ::mkfifo(oldTemp.c_str(), 0600); }, true},
+        {"the counts file a FIFO", [&] { ::mkfifo(counts.c_str(), 0600); }, true},
+        {"the counts file a link to /dev/zero", [&] { fs::create_symlink("/dev/zero", counts); },
+         true},
+        {"the counts file a folder", [&] { fs::create_directory(counts); }, false},
+        {"the counts file oversized",
+         [&] { std::ofstream(counts) << sevenUses << std::string(8192, '\n'); }, true},
+        {"the counts file garbage",
+         [&] {
+             std::string junk(4000, '\0');
+             for (size_t i = 0; i < junk.size(); ++i)
+                 junk[i] = char(i * 7919 % 251);
+             std::ofstream(counts, std::ios::binary) << junk;
+         },
+         true},
+    };
+    auto run = [&] {
+        alarm(60); // a read or a write that blocks fails the test instead of hanging it
+        int wrong = 0;
+        auto expect = [&](bool ok, const char* label, const char* what) {
+            if (ok) return;
+            std::fprintf(stderr, "%s: %s\n", label, what);
+            ++wrong;
+        };
+        for (const Case& c : cases) {
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            std::ofstream(outside) << outsideText;
+            c.before();
+            {
+                auto rating = make(counts.string());
+                create(*rating, 2, 0, 0);
+                rating->launchOccasion();
+                expect(!rating->shown(), c.label, "took counts it did not write");
+            }
+            std::ifstream in(outside);
+            expect(std::string(std::istreambuf_iterator<char>(in), {}) == outsideText, c.label,
+                   "wrote through a link");
+            struct stat st {};
+            expect(::lstat(counts.c_str(), &st) == 0 && S_ISREG(st.st_mode) == c.saves, c.label,
+                   c.saves ? "the counts are not a regular file" : "the folder was replaced");
+            expect(!c.saves || (st.st_mode & 0777) == 0600, c.label, "others may read the counts");
+            size_t entries = 0;
+            for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
+                ++entries;
+            const size_t left = 1 + (fs::exists(fs::symlink_status(oldTemp)) ? 1 : 0);
+            expect(entries == left, c.label, "left a file of its own behind");
+            auto again = make(counts.string());
+            create(*again, 2, 0, 0);
+            expect(launchesUntilShown(*again) == (c.saves ? 1 : 2), c.label,
+                   "the saved launch was not taken up");
+        }
+        fs::remove_all(dir);
+        fs::remove(outside);
+        std::exit(wrong ? 1 : 0);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "rating: cannot save the counts in .*rating.txt");
+}
+
+// A prefs folder the game may not write to: each save fails, is said once, and loses
+// nothing: the counts file stays as it was and the counts of this run are kept in memory.
+// Run in a fresh process as a user who cannot write the folder.
+TEST_F(RatingFilesDeathTest, AFolderThatCannotBeWrittenLosesNothing) {
+    GTEST_FLAG_SET(death_test_style, "fast"); // no threads: the child shares the folders
+    const fs::path dir = prefs.string() + ".ro", counts = dir / "rating.txt";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string before = "app=escape.room\nuses=0\nfirst=" + std::to_string(now()) + "\n";
+    std::ofstream(counts) << before;
+    fs::permissions(counts, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::others_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    auto run = [&] {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::exit(2);
+        auto rating = make(counts.string());
+        create(*rating, 3, 0, 0);
+        const int shownAfter = launchesUntilShown(*rating);
+        std::exit(shownAfter == 3 ? 0 : 1); // the launches still counted in memory
+    };
+    // One line, though every launch tried to save.
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "^rating: cannot save the counts in [^\n]*rating.txt \\(cannot create a file in "
+                "[^\n]*: Permission denied\\)\n$");
+    std::ifstream in(counts);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), before);
+    size_t entries = 0;
+    for (auto it = fs::directory_iterator(dir); it != fs::directory_iterator(); ++it)
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+    fs::permissions(dir, fs::perms::owner_all);
     fs::remove_all(dir);
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -697,6 +698,47 @@ TEST(Renderer, WritesAPngOfItsSize) {
     cairo_surface_destroy(s);
     std::filesystem::remove(file);
     EXPECT_FALSE(r.writePng("/nonexistent-dir/frame.png"));
+}
+
+// Both writers of pictures, a shot and a contact sheet, replace a link at their file with the
+// picture and leave the file it led to as it was.
+TEST(Renderer, PicturesReplaceALinkInsteadOfWritingThroughIt) {
+    Renderer r(8, 8);
+    Container root;
+    root.addChild(rectShape(0, 0, 8, 8, 0x123456));
+    r.draw(root);
+    eng::Library lib;
+    lib.addDocument(
+        R"({"symbols": {"Dot": {"shape": [{"rect": [0, 0, 4, 4], "fill": "#00ff00"}]}}})",
+        "dot.json");
+    const struct {
+        const char* label;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        {"shot", [&](const std::string& png) { return r.writePng(png); }},
+        {"sheet",
+         [&](const std::string& png) {
+             std::string error;
+             return eng::renderSheet(lib, "Dot", png, &error);
+         }},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.label);
+        const std::string png = tempPath(std::string(w.label) + ".png"),
+                          outside = tempPath(std::string(w.label) + ".outside");
+        std::filesystem::remove(png);
+        { std::ofstream(outside) << "not a picture"; }
+        std::filesystem::create_symlink(outside, png);
+        ASSERT_TRUE(w.write(png));
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(png)));
+        cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+        EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(s);
+        std::ifstream in(outside);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "not a picture");
+        std::filesystem::remove(png);
+        std::filesystem::remove(outside);
+    }
 }
 
 struct HitCase {

@@ -111,13 +111,13 @@ TEST_F(SoundAssets, TheLibraryListsEverySoundIdWithItsFile) {
 }
 
 TEST_F(SoundAssets, EachIsCleanShortAndUnclipped) {
-    std::map<std::string, std::string> paths;
+    std::map<std::string, std::string> files;
     for (const auto& name : wavNames(kCommitted))
-        paths[name] = (kCommitted / name).string();
-    const auto durations = eng::soundDurationsMs(paths);
-    for (const auto& [name, path] : paths) {
+        files[name] = name;
+    const auto durations = eng::soundDurationsMs(kCommitted.string(), files);
+    for (const auto& [name, file] : files) {
         SCOPED_TRACE(name);
-        const Wav w = parse(readAll(path));
+        const Wav w = parse(readAll(kCommitted / file));
         ASSERT_EQ(w.format, 1);
         ASSERT_EQ(w.channels, 1);
         ASSERT_EQ(w.bits, 16);
@@ -136,7 +136,7 @@ TEST_F(SoundAssets, EachIsCleanShortAndUnclipped) {
         if (name == "bg.wav") {
             EXPECT_GE(seconds, 16);
             EXPECT_LE(seconds, 24);
-            EXPECT_LT(fs::file_size(path), 1200000u);
+            EXPECT_LT(fs::file_size(kCommitted / file), 1200000u);
             // Looping, the last sample runs into the first: that step must be no steeper than
             // the music's steps around it, or the join clicks.
             const size_t n = w.samples.size();

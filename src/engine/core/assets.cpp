@@ -166,12 +166,19 @@ Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
 }
 
 // Reads the outline of a library document without building it: the names of the symbols it
-// defines and the symbols its spans place. Returns false when the document holds anything
-// besides symbols, or is not plain enough to be sure (the file is then parsed now).
+// defines, the symbols its spans place (once a span) and, for each symbol, the spans that hold
+// a shape or a text of their own. Returns false when the document holds anything besides
+// symbols, or is not plain enough to be sure (the file is then parsed now).
 bool outline(const std::string& t, std::vector<std::string>* defines,
-             std::vector<std::pair<std::string, std::string>>* places) {
+             std::vector<std::pair<std::string, std::string>>* places,
+             std::map<std::string, uint64_t>* ownArt) {
     enum class In { Object, Array };
-    std::vector<In> stack;
+    // Each open object or array, and the key it is the value of ("" in an array).
+    struct Open {
+        In in;
+        std::string key;
+    };
+    std::vector<Open> stack;
     bool expectKey = false, inSymbols = false;
     std::string lastKey;
     size_t i = 0, n = t.size();
@@ -186,19 +193,25 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
         i = end + 1;
         return true;
     };
+    // Inside a span: {"symbols": {name: {"layers": [[ here ]]}}}.
+    auto inSpan = [&] {
+        return stack.size() == 6 && stack[3].in == In::Array && stack[3].key == "layers" &&
+               stack[4].in == In::Array && stack[5].in == In::Object;
+    };
     while (i < n) {
         char ch = t[i];
         if (ch == '{' || ch == '[') {
-            stack.push_back(ch == '{' ? In::Object : In::Array);
+            const bool value = !stack.empty() && stack.back().in == In::Object;
+            stack.push_back({ch == '{' ? In::Object : In::Array, value ? lastKey : ""});
             expectKey = ch == '{';
             ++i;
         } else if (ch == '}' || ch == ']') {
-            if (stack.empty() || (ch == '}') != (stack.back() == In::Object)) return false;
+            if (stack.empty() || (ch == '}') != (stack.back().in == In::Object)) return false;
             stack.pop_back();
             expectKey = false;
             ++i;
         } else if (ch == ',') {
-            expectKey = !stack.empty() && stack.back() == In::Object;
+            expectKey = !stack.empty() && stack.back().in == In::Object;
             ++i;
         } else if (ch == '"') {
             std::string s;
@@ -211,8 +224,10 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
                     inSymbols = true;
                 } else if (stack.size() == 2) {
                     defines->push_back(s);
+                } else if ((s == "shape" || s == "text") && inSpan()) {
+                    ++(*ownArt)[defines->back()];
                 }
-            } else if (lastKey == "symbol" && stack.size() > 2 && !defines->empty()) {
+            } else if (lastKey == "symbol" && inSpan()) {
                 places->emplace_back(defines->back(), s);
             }
         } else {
@@ -273,9 +288,7 @@ void Library::parseDocument(const std::string& text, FieldContext& c) {
         if (!doc["sounds"].is_object()) c.fail("\"sounds\" must be an object");
         for (auto& [id, path] : doc["sounds"].items()) {
             if (!path.is_string()) c.fail("sound " + inQuotes(id) + " must name a file");
-            std::string p = path.get<std::string>();
-            sounds_[id] =
-                dir_.empty() || fs::path(p).is_absolute() ? p : (fs::path(dir_) / p).string();
+            sounds_[id] = path.get<std::string>(); // read only from inside the asset folder
         }
     }
     if (!doc.contains("symbols")) return;
@@ -384,7 +397,7 @@ void Library::validate() const {
                                        printable(name, limits::kQuote) + " places " +
                                        inQuotes(span.symbol) +
                                        ", which no file of the library defines");
-                graph[name].push_back(span.symbol);
+                graph[name].symbols.push_back(span.symbol); // a span's own art is a symbol too
             }
     for (auto& w : waiting_) {
         if (w.parsed) continue;
@@ -393,8 +406,10 @@ void Library::validate() const {
                 throw LibraryError(w.file + ": symbol " + printable(from, limits::kQuote) +
                                    " places " + inQuotes(to) +
                                    ", which no file of the library defines");
-            graph[from].push_back(to);
+            graph[from].symbols.push_back(to);
         }
+        for (auto& [symbol, spans] : w.ownArt)
+            graph[symbol].ownArt += spans;
     }
     checkPlacementNesting(graph, [&](const std::string& symbol) { return fileOf(symbol); });
 }
@@ -428,9 +443,9 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
         if (total > limits::kLibraryBytes)
             throw LibraryError(f.string() + ": the library's files together exceed " +
                                std::to_string(limits::kLibraryBytes) + " bytes");
-        Waiting w{f.string(), std::move(*text), {}, false};
+        Waiting w{f.string(), std::move(*text), {}, {}, false};
         std::vector<std::string> defines;
-        bool plain = outline(w.text, &defines, &w.places);
+        bool plain = outline(w.text, &defines, &w.places, &w.ownArt);
         for (auto& name : defines)
             if (lib->symbols_.count(name) || lib->waitingSymbols_.count(name)) plain = false;
         if (!plain) { // anything unusual is parsed now, where it reports its own faults

@@ -5,6 +5,7 @@
 #include "engine/core/clip.h"
 #include "engine/core/display.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,15 +79,21 @@ class Library {
         loadAll();
         return symbols_;
     }
-    // Sound id -> file path (absolute or relative to the working directory).
+    // Sound id -> its file as the library names it, inside the asset folder (`folder()`); the
+    // sounds are read only from inside it (safe_io's readFileInside).
     const std::map<std::string, std::string>& sounds() const { return sounds_; }
+    // The asset folder the library was loaded from ("" for documents added by hand: the
+    // working folder).
+    const std::string& folder() const { return dir_; }
     const std::string& root() const { return root_; } // symbol of the root clip
 
   private:
-    // A file read but not parsed yet: the symbols it defines and those it places.
+    // A file read but not parsed yet: the symbols it defines and what they place.
     struct Waiting {
         std::string file, text;
-        std::vector<std::pair<std::string, std::string>> places; // (placing, placed)
+        std::vector<std::pair<std::string, std::string>> places; // (placing, placed), a span each
+        std::map<std::string, uint64_t>
+            ownArt; // symbol -> its spans with a shape or text of their own
         bool parsed = false;
     };
     void parseWaiting(size_t i) const;

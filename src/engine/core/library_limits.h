@@ -1,10 +1,12 @@
 // The bounds the library loader holds authored art to. Each is far beyond what real art needs
 // (the room's coordinates stay within a few thousand units, its deepest placement is eight
-// symbols, its longest timeline 115 frames), so that only a broken or hostile file meets them,
-// and each keeps the numbers the renderer and the timelines compute with finite and exact.
+// symbols, its longest timeline 115 frames, its largest symbol about 2000 display objects), so that
+// only a broken or hostile file meets them, and each keeps the numbers the renderer and the
+// timelines compute with finite and exact.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace eng::limits {
 
@@ -25,6 +27,12 @@ inline constexpr int kFrames = 100000;
 // Levels of placement below any symbol (a symbol placing a symbol placing ... ); deeper art,
 // or a symbol that places itself through any chain, is refused when the library loads.
 inline constexpr int kPlacementDepth = 64;
+// Display objects one symbol builds in all: itself and everything its spans place, through
+// every level, each span counted whether or not its frames overlap (the room's root builds
+// 1977, its play screen 1783). Placements that fan out (a symbol placing the next one twice,
+// thirty times over) would otherwise build more than memory holds; such a library is refused
+// when it loads. At this bound the objects of one symbol take under a hundred megabytes.
+inline constexpr uint64_t kInstances = 100000;
 // Symbols built inside one another at run time: the library's own nesting plus what code
 // builds while it is built; a guard against recursion, never reached by art that loaded.
 inline constexpr int kBuildNesting = 4 * kPlacementDepth;

@@ -10,7 +10,12 @@ namespace eng {
 
 namespace {
 
-const std::vector<std::string> kNone;
+const Placements kNone;
+
+// a + b, held at the largest number instead of wrapping round.
+uint64_t saturatingAdd(uint64_t a, uint64_t b) {
+    return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
 
 // Names joined by " > ", cut to a line.
 std::string chainText(const std::vector<const std::string*>& chain) {
@@ -24,15 +29,33 @@ std::string chainText(const std::vector<const std::string*>& chain) {
 
 void checkPlacementNesting(const PlacementGraph& graph,
                            const std::function<std::string(const std::string&)>& fileOf) {
-    // Levels below each symbol once it is done; a symbol on the walk's path is open.
+    // Levels below each symbol and the display objects it builds once it is done; a symbol
+    // on the walk's path is open.
     struct State {
         bool open = false, done = false;
         int levels = 0;
+        uint64_t instances = 1;
     };
     std::map<std::string, State> state;
-    auto placed = [&](const std::string& s) -> const std::vector<std::string>& {
+    auto placements = [&](const std::string& s) -> const Placements& {
         auto it = graph.find(s);
         return it == graph.end() ? kNone : it->second;
+    };
+    auto placed = [&](const std::string& s) -> const std::vector<std::string>& {
+        return placements(s).symbols;
+    };
+    // The chain below `top` that leads to the most of `measure`, as far as a line shows.
+    auto heaviestChain = [&](const std::string* top, auto measure) {
+        std::vector<const std::string*> chain{top};
+        for (const std::string* at = top; chain.size() < 8;) {
+            const std::string* heaviest = nullptr;
+            for (auto& k : placed(*at))
+                if (!heaviest || measure(state[k]) > measure(state[*heaviest])) heaviest = &k;
+            if (!heaviest) break;
+            chain.push_back(heaviest);
+            at = heaviest;
+        }
+        return chainText(chain);
     };
     auto fail = [&](const std::string& symbol, const std::string& what) {
         throw LibraryError(fileOf(symbol) + ": symbol " + printable(symbol, limits::kQuote) + ": " +
@@ -42,11 +65,12 @@ void checkPlacementNesting(const PlacementGraph& graph,
         const std::string* symbol;
         size_t next = 0;
         int levels = 0;
+        uint64_t instances = 1;
     };
     std::vector<Step> path; // the walk is a loop, never a recursion: chains may be long
     for (auto& [start, _] : graph) {
         if (state[start].done) continue;
-        path.push_back({&start});
+        path.push_back({&start, 0, 0, saturatingAdd(1, placements(start).ownArt)});
         state[start].open = true;
         while (!path.empty()) {
             Step& step = path.back();
@@ -63,11 +87,12 @@ void checkPlacementNesting(const PlacementGraph& graph,
                     cycle.push_back(&kid);
                     fail(kid, "places itself (" + chainText(cycle) + ")");
                 }
-                if (ks.done)
+                if (ks.done) {
                     step.levels = std::max(step.levels, ks.levels + 1);
-                else {
+                    step.instances = saturatingAdd(step.instances, ks.instances);
+                } else {
                     ks.open = true;
-                    path.push_back({&kid});
+                    path.push_back({&kid, 0, 0, saturatingAdd(1, placements(kid).ownArt)});
                 }
                 continue;
             }
@@ -75,25 +100,27 @@ void checkPlacementNesting(const PlacementGraph& graph,
             done.open = false;
             done.done = true;
             done.levels = step.levels;
-            if (step.levels > limits::kPlacementDepth) {
-                // The deepest chain below it, as far as a line shows.
-                std::vector<const std::string*> chain{step.symbol};
-                for (const std::string* at = step.symbol; chain.size() < 8;) {
-                    const std::string* deepest = nullptr;
-                    for (auto& k : placed(*at))
-                        if (!deepest || state[k].levels > state[*deepest].levels) deepest = &k;
-                    if (!deepest) break;
-                    chain.push_back(deepest);
-                    at = deepest;
-                }
-                fail(*step.symbol, "places symbols " + std::to_string(step.levels) +
-                                       " levels deep, more than " +
-                                       std::to_string(limits::kPlacementDepth) + " (" +
-                                       chainText(chain) + " ...)");
-            }
-            int levels = step.levels;
+            done.instances = step.instances;
+            if (step.levels > limits::kPlacementDepth)
+                fail(*step.symbol,
+                     "places symbols " + std::to_string(step.levels) + " levels deep, more than " +
+                         std::to_string(limits::kPlacementDepth) + " (" +
+                         heaviestChain(step.symbol, [](const State& s) { return s.levels; }) +
+                         " ...)");
+            if (step.instances > limits::kInstances)
+                fail(*step.symbol,
+                     "builds " + std::to_string(step.instances) +
+                         " display objects with what it places, more than " +
+                         std::to_string(limits::kInstances) + " (" +
+                         heaviestChain(step.symbol, [](const State& s) { return s.instances; }) +
+                         " ...)");
+            const int levels = step.levels;
+            const uint64_t instances = step.instances;
             path.pop_back();
-            if (!path.empty()) path.back().levels = std::max(path.back().levels, levels + 1);
+            if (!path.empty()) {
+                path.back().levels = std::max(path.back().levels, levels + 1);
+                path.back().instances = saturatingAdd(path.back().instances, instances);
+            }
         }
     }
 }

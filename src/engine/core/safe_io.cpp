@@ -2,38 +2,56 @@
 
 #include "engine/core/utf8.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace eng {
 
-std::optional<std::string> readRegularFile(const std::string& path, size_t maxBytes,
-                                           std::string* error) {
-    auto fail = [&](std::string why) -> std::optional<std::string> {
-        if (error) *error = std::move(why);
-        return std::nullopt;
-    };
+namespace {
+
+std::string tooLarge(size_t maxBytes) {
+    return "is larger than " + std::to_string(maxBytes) + " bytes";
+}
+
+// `path` open for reading when it is a regular file of at most `maxBytes` bytes; -1 otherwise.
+int openRegular(const std::string& path, size_t maxBytes, int flags, std::string* why) {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; the check below refuses it.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return fail(std::strerror(errno));
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | flags);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return -1;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return fail("is not a regular file");
+        *why = "is not a regular file";
+        return -1;
     }
     if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
         ::close(fd);
-        return fail("is larger than " + std::to_string(maxBytes) + " bytes");
+        *why = tooLarge(maxBytes);
+        return -1;
     }
+    return fd;
+}
+
+// Reads `fd` to its end, never past `maxBytes` (a file that grows meanwhile), and closes it.
+std::optional<std::string> readAllOf(int fd, size_t maxBytes, std::string* why) {
+    struct stat st {};
     std::string out;
-    out.resize(static_cast<size_t>(st.st_size));
+    if (::fstat(fd, &st) == 0) out.resize(std::min(maxBytes, static_cast<size_t>(st.st_size)));
     size_t got = 0;
-    for (;;) { // read to the end, but never past the limit (a file that grows meanwhile)
+    for (;;) {
         if (got == out.size()) {
             if (out.size() >= maxBytes + 1) break;
             out.resize(std::min(maxBytes + 1, out.size() + 4096));
@@ -41,16 +59,151 @@ std::optional<std::string> readRegularFile(const std::string& path, size_t maxBy
         ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            *why = std::strerror(errno);
             ::close(fd);
-            return fail(std::strerror(errno));
+            return std::nullopt;
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
     }
     ::close(fd);
-    if (got > maxBytes) return fail("is larger than " + std::to_string(maxBytes) + " bytes");
+    if (got > maxBytes) {
+        *why = tooLarge(maxBytes);
+        return std::nullopt;
+    }
     out.resize(got);
     return out;
+}
+
+// The real path of `relative` inside `folder`, or nothing with the reason.
+std::optional<std::string> resolveInside(const std::string& folder, const std::string& relative,
+                                         std::string* why) {
+    namespace fs = std::filesystem;
+    const std::string base = folder.empty() ? "." : folder;
+    const fs::path rel(relative);
+    if (relative.empty()) {
+        *why = "names no file";
+        return std::nullopt;
+    }
+    if (rel.is_absolute()) {
+        *why = "is an absolute path, not a file inside " + base;
+        return std::nullopt;
+    }
+    for (const fs::path& part : rel)
+        if (part == "..") {
+            *why = "goes out of " + base + " through \"..\"";
+            return std::nullopt;
+        }
+    auto real = [&](const std::string& p) -> std::optional<std::string> {
+        char* r = ::realpath(p.c_str(), nullptr);
+        if (!r) {
+            *why = std::strerror(errno);
+            return std::nullopt;
+        }
+        std::string out = r;
+        std::free(r);
+        return out;
+    };
+    auto realBase = real(base);
+    if (!realBase) return std::nullopt;
+    auto realFile = real((fs::path(base) / rel).string());
+    if (!realFile) return std::nullopt;
+    std::string prefix = *realBase;
+    if (prefix.back() != '/') prefix += '/';
+    if (*realFile != *realBase && realFile->compare(0, prefix.size(), prefix) != 0) {
+        *why = "is a link that leads out of " + base;
+        return std::nullopt;
+    }
+    return realFile;
+}
+
+} // namespace
+
+std::optional<std::string> readRegularFile(const std::string& path, size_t maxBytes,
+                                           std::string* error) {
+    std::string why;
+    int fd = openRegular(path, maxBytes, 0, &why);
+    std::optional<std::string> out;
+    if (fd >= 0) out = readAllOf(fd, maxBytes, &why);
+    if (!out && error) *error = why;
+    return out;
+}
+
+int openFileInside(const std::string& folder, const std::string& relative, size_t maxBytes,
+                   std::string* error) {
+    std::string why;
+    int fd = -1;
+    // The resolved path holds no link; O_NOFOLLOW keeps its last part from becoming one.
+    if (auto real = resolveInside(folder, relative, &why))
+        fd = openRegular(*real, maxBytes, O_NOFOLLOW, &why);
+    if (fd < 0 && error) *error = why;
+    return fd;
+}
+
+std::optional<std::string> readFileInside(const std::string& folder, const std::string& relative,
+                                          size_t maxBytes, std::string* error) {
+    std::string why;
+    int fd = openFileInside(folder, relative, maxBytes, &why);
+    std::optional<std::string> out;
+    if (fd >= 0) out = readAllOf(fd, maxBytes, &why);
+    if (!out && error) *error = why;
+    return out;
+}
+
+bool writeFileReplacing(const std::string& path, std::string_view bytes, unsigned mode,
+                        std::string* error) {
+    namespace fs = std::filesystem;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    const fs::path target(path);
+    const std::string name = target.filename().string();
+    if (name.empty() || name == "." || name == "..") return fail("names no file");
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+
+    // A name no earlier write left behind: one that exists (a file of a crash, a link placed
+    // there) is never opened, the next name is tried.
+    static std::atomic<unsigned> serial{0};
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        char suffix[64];
+        std::snprintf(suffix, sizeof suffix, ".%ld.%u.%lx.tmp", static_cast<long>(::getpid()),
+                      serial.fetch_add(1), static_cast<unsigned long>(now.tv_nsec));
+        tmp = (folder / ("." + name + suffix)).string();
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    static_cast<mode_t>(mode));
+        if (fd < 0 && (errno != EEXIST || attempt == 99))
+            return fail(std::string("cannot create a file in ") + folder.string() + ": " +
+                        std::strerror(errno));
+    }
+    auto abandon = [&](const char* what) {
+        const std::string why = std::string(what) + ": " + std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(why);
+    };
+    for (size_t done = 0; done < bytes.size();) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return abandon("cannot write");
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return abandon("cannot sync");
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) return abandon("cannot write");
+    if (::rename(tmp.c_str(), path.c_str()) != 0) return abandon("cannot replace the file");
+    // The rename itself lasts once the folder is synced too (where the folder can be).
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
 }
 
 std::string printable(std::string_view text, size_t maxBytes) {

@@ -1,6 +1,8 @@
-// Reading outside input without trusting it: files are read only when they are regular files
-// of a bounded size (never a device, a FIFO or a folder), and text from files, scripts or
-// servers is escaped and cut before it goes into a message.
+// Outside input and the files the game writes, without trusting either: files are read only
+// when they are regular files of a bounded size (never a device, a FIFO or a folder), files of
+// a folder only from inside it, files are written only as new files renamed into place (never
+// through a link), and text from files, scripts or servers is escaped and cut before it goes
+// into a message.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +16,24 @@ namespace eng {
 // nothing, with the reason in `*error` (when given), for example "is not a regular file".
 std::optional<std::string> readRegularFile(const std::string& path, size_t maxBytes,
                                            std::string* error = nullptr);
+
+// The file `relative` names inside `folder` ("" is the working folder), read as readRegularFile
+// reads, but only from inside the folder: an absolute name, a ".." part, or a link that leads
+// out of the folder is refused (with the reason in `*error`) and nothing is opened.
+std::optional<std::string> readFileInside(const std::string& folder, const std::string& relative,
+                                          size_t maxBytes, std::string* error = nullptr);
+// The same file open for reading, for a caller that streams it (the caller closes it); -1 when
+// refused or unreadable.
+int openFileInside(const std::string& folder, const std::string& relative, size_t maxBytes,
+                   std::string* error = nullptr);
+
+// Makes `bytes` the whole of the file `path` without ever writing through a link or into a
+// file that is already there: they go into a new file of a unique name in the same folder
+// (created exclusively, links not followed, with `mode` less the umask), are synced, and the
+// new file is renamed over `path` (a link at `path` is replaced, never followed). On failure
+// the file at `path` is as it was, the new file is removed, and the reason is in `*error`.
+bool writeFileReplacing(const std::string& path, std::string_view bytes, unsigned mode = 0600,
+                        std::string* error = nullptr);
 
 // `text` fit for a one-line message: control bytes and bytes that are not valid UTF-8 become
 // \xNN, and text longer than `maxBytes` is cut, with the count of bytes left out.

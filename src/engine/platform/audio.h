@@ -32,9 +32,12 @@ class Audio {
 
 // Real playback through SDL_mixer, sounds loaded from files by id: effects are read whole on
 // their first play, a sound that loops for ever is streamed from its file as the music (one
-// music at a time). Only regular files of at most 32 MB are read. Silent (every play returns
-// 0) when no audio device opens.
-std::unique_ptr<Audio> makeMixerAudio(const std::map<std::string, std::string>& soundFiles);
+// music at a time). `soundFiles` names each id's file inside `folder` (the asset folder); only
+// regular files of at most 32 MB inside it are read, so a file named by an absolute path,
+// through "..", or by a link that leads out of the folder plays as an id without a sound (said
+// once, on one line). Silent (every play returns 0) when no audio device opens.
+std::unique_ptr<Audio> makeMixerAudio(const std::string& folder,
+                                      const std::map<std::string, std::string>& soundFiles);
 
 // For headless runs and tests: remembers what was started, on which channel and volume.
 class RecordingAudio : public Audio {
@@ -71,7 +74,9 @@ class RecordingAudio : public Audio {
     int stops_ = 0;
 };
 
-// Durations of the sound files, for the recording backend; unreadable files are left out.
-std::map<std::string, double> soundDurationsMs(const std::map<std::string, std::string>& files);
+// Durations of the sound files (each named inside `folder`, read as makeMixerAudio reads them),
+// for the recording backend; files that are unreadable or not inside the folder are left out.
+std::map<std::string, double> soundDurationsMs(const std::string& folder,
+                                               const std::map<std::string, std::string>& files);
 
 } // namespace eng

@@ -6,7 +6,8 @@
 //
 // A sound played to loop for ever is the music: it streams from its file on the mixer's music
 // stream (one at a time, a new one takes over), under the channel number just past the
-// effects'. Effects are read whole (bounded, regular files only) and decoded from memory.
+// effects'. Effects are read whole (bounded, regular files only) and decoded from memory. Every
+// file is read only from inside the asset folder.
 
 #include "engine/platform/audio.h"
 
@@ -20,8 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <filesystem>
 #include <unistd.h>
 
 namespace eng {
@@ -38,22 +38,12 @@ void cannotLoad(const std::string& path, const std::string& why) {
                  printable(why, 400).c_str());
 }
 
-// The music file opened for streaming when it is a regular file of a bounded size; nullptr
-// otherwise (a device, a FIFO or a folder is never waited on). The stream owns the file.
-SDL_RWops* openMusicFile(const std::string& path, std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        *error = std::strerror(errno);
-        return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<unsigned long long>(st.st_size) > kMaxSoundFileBytes) {
-        ::close(fd);
-        *error =
-            "is not a regular file of at most " + std::to_string(kMaxSoundFileBytes) + " bytes";
-        return nullptr;
-    }
+// The music file, inside `folder`, opened for streaming when it is a regular file of a bounded
+// size; nullptr otherwise (a device, a FIFO or a folder is never waited on, nothing outside the
+// folder is opened). The stream owns the file.
+SDL_RWops* openMusicFile(const std::string& folder, const std::string& file, std::string* error) {
+    const int fd = openFileInside(folder, file, kMaxSoundFileBytes, error);
+    if (fd < 0) return nullptr;
     FILE* f = ::fdopen(fd, "rb");
     if (!f) {
         *error = std::strerror(errno);
@@ -75,7 +65,8 @@ int mixVolume(double v) {
 
 class MixerAudio final : public Audio {
   public:
-    explicit MixerAudio(const std::map<std::string, std::string>& files) : files_(files) {
+    MixerAudio(const std::string& folder, const std::map<std::string, std::string>& files)
+        : folder_(folder), files_(files) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "audio: no sound (%s)\n", printable(SDL_GetError()).c_str());
             return;
@@ -160,11 +151,11 @@ class MixerAudio final : public Audio {
             const auto file = files_.find(id);
             if (file == files_.end()) return 0;
             std::string error;
-            if (SDL_RWops* rw = openMusicFile(file->second, &error)) {
+            if (SDL_RWops* rw = openMusicFile(folder_, file->second, &error)) {
                 music_ = Mix_LoadMUS_RW(rw, 1);
                 if (!music_) error = Mix_GetError();
             }
-            if (!music_) cannotLoad(file->second, error);
+            if (!music_) cannotLoad(pathOf(file->second), error);
         }
         if (!music_) return 0;
         Mix_VolumeMusic(mixVolume(volume));
@@ -180,16 +171,22 @@ class MixerAudio final : public Audio {
         if (file == files_.end()) return nullptr;
         Mix_Chunk* chunk = nullptr;
         std::string error;
-        if (auto bytes = readRegularFile(file->second, kMaxSoundFileBytes, &error)) {
+        if (auto bytes = readFileInside(folder_, file->second, kMaxSoundFileBytes, &error)) {
             SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
             chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // decoded into the chunk's own memory
             if (!chunk) error = Mix_GetError();
         }
-        if (!chunk) cannotLoad(file->second, error);
+        if (!chunk) cannotLoad(pathOf(file->second), error);
         chunks_[id] = chunk;
         return chunk;
     }
 
+    // A sound's file as a message names it: in the asset folder.
+    std::string pathOf(const std::string& file) const {
+        return folder_.empty() ? file : (std::filesystem::path(folder_) / file).string();
+    }
+
+    std::string folder_;
     std::map<std::string, std::string> files_;
     std::map<std::string, Mix_Chunk*> chunks_;
     std::string musicId_; // the sound id `music_` was opened for
@@ -200,8 +197,9 @@ class MixerAudio final : public Audio {
 
 } // namespace
 
-std::unique_ptr<Audio> makeMixerAudio(const std::map<std::string, std::string>& soundFiles) {
-    return std::make_unique<MixerAudio>(soundFiles);
+std::unique_ptr<Audio> makeMixerAudio(const std::string& folder,
+                                      const std::map<std::string, std::string>& soundFiles) {
+    return std::make_unique<MixerAudio>(folder, soundFiles);
 }
 
 } // namespace eng

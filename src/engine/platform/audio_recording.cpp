@@ -63,10 +63,11 @@ double wavDurationMs(std::string_view file) {
 
 } // namespace
 
-std::map<std::string, double> soundDurationsMs(const std::map<std::string, std::string>& files) {
+std::map<std::string, double> soundDurationsMs(const std::string& folder,
+                                               const std::map<std::string, std::string>& files) {
     std::map<std::string, double> out;
     for (const auto& [id, path] : files) {
-        const auto file = readRegularFile(path, kMaxSoundFileBytes);
+        const auto file = readFileInside(folder, path, kMaxSoundFileBytes);
         const double ms = file ? wavDurationMs(*file) : -1;
         if (ms >= 0) out[id] = ms; // an unreadable file is no sound at all
     }

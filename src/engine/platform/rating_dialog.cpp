@@ -3,14 +3,15 @@
 #include "engine/platform/panel_kit.h"
 #include "engine/platform/platform_impl.h"
 
+#include "engine/core/safe_io.h"
 #include "engine/core/stage.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -47,10 +48,15 @@ bool parseFlag(const std::string& s, bool& out) {
     return true;
 }
 
-// nullopt when the file is missing, unreadable or not what we wrote.
+// The counts file is a few dozen bytes; anything longer is not what we wrote.
+constexpr size_t kMaxCountsBytes = 4096;
+
+// nullopt when the file is missing, unreadable or not what we wrote. Only a small regular file
+// is read: a FIFO, a device or a folder there is no counts, and is never waited on.
 std::optional<Counts> readCounts(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return std::nullopt;
+    std::optional<std::string> text = readRegularFile(path, kMaxCountsBytes);
+    if (!text) return std::nullopt;
+    std::istringstream in(*text);
     Counts c;
     bool haveUses = false, haveFirst = false;
     std::string line;
@@ -75,31 +81,21 @@ std::optional<Counts> readCounts(const std::string& path) {
             good = parseFlag(value, c.remind);
         if (!good) return std::nullopt; // unknown keys are tolerated, bad values are not
     }
-    if (in.bad() || !haveUses || !haveFirst) return std::nullopt;
+    if (!haveUses || !haveFirst) return std::nullopt;
     return c;
 }
 
-// Written next to the file and renamed over it, so a crash never leaves half a file.
-void writeCounts(const std::string& path, const Counts& c) {
-    namespace fs = std::filesystem;
+// Written as a new file renamed over the old one, so a crash never leaves half a file and a
+// link placed in the folder is never written through. False, with the reason, on failure.
+bool writeCounts(const std::string& path, const Counts& c, std::string* error) {
     std::error_code ec;
-    fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << "app=" << c.app << "\nuses=" << c.uses << "\nfirst=" << c.first
-            << "\nnever=" << int(c.never) << "\nrated=" << int(c.rated)
-            << "\nremind=" << int(c.remind) << "\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            fs::remove(tmp, ec);
-            return;
-        }
-    }
-    fs::rename(tmp, target, ec);
-    if (ec) fs::remove(tmp, ec);
+    std::filesystem::path target(path);
+    if (target.has_parent_path()) std::filesystem::create_directories(target.parent_path(), ec);
+    std::ostringstream out;
+    out << "app=" << c.app << "\nuses=" << c.uses << "\nfirst=" << c.first
+        << "\nnever=" << int(c.never) << "\nrated=" << int(c.rated) << "\nremind=" << int(c.remind)
+        << "\n";
+    return writeFileReplacing(path, out.str(), 0600, error);
 }
 
 class DialogRatingPrompt final : public RatingPrompt {
@@ -170,8 +166,13 @@ class DialogRatingPrompt final : public RatingPrompt {
         return counts_.uses >= needed && days >= daysUntilPrompt_;
     }
 
+    // The counts stay in memory when the file cannot be written; that is said once a run.
     void save() {
-        if (!prefsPath_.empty()) writeCounts(prefsPath_, counts_);
+        std::string error;
+        if (prefsPath_.empty() || writeCounts(prefsPath_, counts_, &error) || saveFailed_) return;
+        saveFailed_ = true;
+        std::fprintf(stderr, "rating: cannot save the counts in %s (%s)\n",
+                     printable(prefsPath_, 400).c_str(), printable(error, 400).c_str());
     }
 
     void show() {
@@ -298,7 +299,7 @@ class DialogRatingPrompt final : public RatingPrompt {
     StageWatch watch_;
     Platform& platform_;
     std::string prefsPath_, ratingUrl_;
-    bool created_ = false, autoPrompt_ = true;
+    bool created_ = false, autoPrompt_ = true, saveFailed_ = false;
     RatingTexts texts_;
     int usesUntilPrompt_ = 0, daysUntilPrompt_ = 0, usesUntilRemind_ = 0;
     Counts counts_;

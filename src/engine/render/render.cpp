@@ -1,6 +1,7 @@
 #include "engine/render/render.h"
 
 #include "engine/core/clip.h"
+#include "engine/core/safe_io.h"
 #include "engine/core/utf8.h"
 #include "engine/render/display_list.h"
 #include "engine/render/draw_internal.h"
@@ -943,9 +944,31 @@ int Renderer::stride() const {
     return cairo_image_surface_get_stride(surface_);
 }
 
-bool Renderer::writePng(const std::string& path) const {
-    return width_ > 0 && height_ > 0 &&
-           cairo_surface_write_to_png(surface_, path.c_str()) == CAIRO_STATUS_SUCCESS;
+namespace {
+
+// Encodes `surface` as a PNG and writes it as the game writes every file: a new file renamed
+// into place, never written through a link. False with the reason in `*error`.
+bool savePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
+    std::string bytes;
+    auto append = [](void* into, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_status_t status = cairo_surface_write_to_png_stream(surface, append, &bytes);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        *error = cairo_status_to_string(status);
+        return false;
+    }
+    return writeFileReplacing(path, bytes, 0644, error);
+}
+
+} // namespace
+
+bool Renderer::writePng(const std::string& path, std::string* error) const {
+    std::string why = "nothing drawn";
+    if (width_ > 0 && height_ > 0 && savePng(surface_, path, &why)) return true;
+    if (error) *error = why;
+    return false;
 }
 
 // --- contact sheets -----------------------------------------------------------------------
@@ -1045,10 +1068,10 @@ bool renderSheet(const Library& lib, const std::string& symbol, const std::strin
             cairo_restore(cr);
         }
         cairo_destroy(cr);
-        cairo_status_t status = cairo_surface_write_to_png(surface, png.c_str());
+        std::string why;
+        const bool saved = savePng(surface, png, &why);
         cairo_surface_destroy(surface);
-        if (status != CAIRO_STATUS_SUCCESS)
-            return fail("cannot write " + png + ": " + cairo_status_to_string(status));
+        if (!saved) return fail("cannot write " + png + ": " + why);
         return true;
     } catch (const std::exception& e) {
         return fail(std::string("cannot render '") + symbol + "': " + e.what());

@@ -59,7 +59,9 @@ class Renderer {
     int width() const { return width_; }
     int height() const { return height_; }
     cairo_surface_t* surface() const { return surface_; }
-    bool writePng(const std::string& path) const; // false on failure
+    // Writes the last picture as a PNG file (a new file renamed into place); false on failure,
+    // with the reason in `*error`.
+    bool writePng(const std::string& path, std::string* error = nullptr) const;
 
   private:
     bool render(const DisplayObject& root, bool onlyChanges);
