@@ -281,13 +281,16 @@ def placement(cls):
     return cls, clip(frames, layers, {"a2": 2, "a3": frames})
 
 
-# The three notes, once placed, tell the codes of locks 2 to 4, each beside a little picture of
-# the box that its lock closes (the two three-wheel boxes differ only by colour).
+# The three notes, once placed, tell the codes of locks 2 to 4: on a label across the note, a
+# little picture of the box that its lock closes (the two three-wheel boxes differ only by
+# colour) above the code, one number to a tile as the lock shows it on its wheels.
 CLUES = {
-    "Symbol84copy_413": ("paper1", "10  11  7", "#9a3030", "#c9a14a"),
-    "Symbol84_444": ("paper2", "4  7", "#2f7f7a", "#c9a14a"),
-    "Symbol1copy9_453": ("paper3", "9  8  5", "#6f8a80", "#b9c4c0"),
+    "Symbol84copy_413": ("paper1", [10, 11, 7], "#9a3030", "#c9a14a"),
+    "Symbol84_444": ("paper2", [4, 7], "#2f7f7a", "#c9a14a"),
+    "Symbol1copy9_453": ("paper3", [9, 8, 5], "#6f8a80", "#b9c4c0"),
 }
+CLUE_TILE_PITCH = 42  # the tiles of a code, centre to centre
+CLUE_TILE_Y = 34      # their centre, below the lockbox at y -12
 
 
 def lock_icon(body, trim):
@@ -298,6 +301,13 @@ def lock_icon(body, trim):
         {"rect": [-12, -2, 24, 11, 2], "fill": trim, "stroke": "#3b2616", "width": 1.5}]}
 
 
+def fade_in(part, unfold, frames):
+    """A part of the unfolded note that comes in over its last frames."""
+    part.update({"from": unfold, "to": frames, "alpha": 0, "tween": True,
+                 "keys": [{"frame": frames - 1, "alpha": 1}]})
+    return part
+
+
 def clue_revealer(cls):
     art, frames = PLACEMENTS[cls]
     code, body, trim = CLUES[cls][1:]
@@ -306,20 +316,26 @@ def clue_revealer(cls):
     fly["tween"] = True
     fly["keys"] = [{"frame": land, "y": 0, "sx": 2.2, "sy": 2.2, "alpha": 1},
                    {"frame": unfold - 3, "alpha": 1}, {"frame": unfold, "alpha": 0}]
-    opened = span("Art_%s_open" % art, unfold - 3, frames, None, sx=3.4, sy=3.4, alpha=0)
+    opened = span("Art_%s_open" % art, unfold - 3, frames, "note", sx=3.4, sy=3.4, alpha=0)
     opened["tween"] = True
     opened["keys"] = [{"frame": unfold, "alpha": 1}]
-    card = {"from": unfold, "to": frames, "x": 0, "y": 10, "alpha": 0, "tween": True,
-            "keys": [{"frame": frames - 1, "alpha": 1}], "shape": [
-                {"rect": [-74, -24, 148, 48, 8], "fill": "#fff3dc", "stroke": "#3b2616",
-                 "width": 2}]}
-    icon = dict(card, shape=None, symbol="ClueIcon_" + cls, x=-50, y=10, sx=0.8, sy=0.8)
-    del icon["shape"]
-    text = {"from": unfold, "to": frames, "x": -28, "y": -5, "alpha": 0, "tween": True,
-            "keys": [{"frame": frames - 1, "alpha": 1}],
-            "text": {"text": code, "size": 24, "color": "#3b2616", "bold": True,
-                     "align": "center", "width": 98}}
-    layers = [[fly], [opened], [card], [icon], [text]]
+    card = fade_in({"shape": [
+        {"rect": [-64, -38, 132, 100, 8], "fill": "#000000", "alpha": 0.15},
+        {"rect": [-66, -40, 132, 100, 8], "fill": "#fff3dc", "stroke": "#3b2616", "width": 2}]},
+        unfold, frames)
+    icon = fade_in({"symbol": "ClueIcon_" + cls, "name": "lockbox", "x": 0, "y": -12,
+                    "sx": 0.8, "sy": 0.8}, unfold, frames)
+    layers = [[fly], [opened], [card], [icon]]
+    for i, number in enumerate(code):
+        x = (i - (len(code) - 1) / 2.0) * CLUE_TILE_PITCH
+        layers.append([fade_in({"symbol": "LockWheelDrum", "x": x, "y": CLUE_TILE_Y,
+                                "sx": 0.95, "sy": 0.8}, unfold, frames)])
+        size = 24 if number < 10 else 20  # as the wheels show it, two digits a little smaller
+        layers.append([fade_in({"name": "code%d" % (i + 1), "x": x - 19,
+                                "y": CLUE_TILE_Y - size * 0.6, "text": {
+                                    "text": str(number), "size": size, "color": "#3b2616",
+                                    "bold": True, "align": "center", "width": 38}},
+                               unfold, frames)])
     if cls == "Symbol1copy9_453":  # the note's own board: it is the drop target itself
         layers.insert(0, [span("Symbol1copy9_453_face", 1, frames)])
         layers.append([tap_area("mchit1", [-130, -90, 260, 180], 1, frames)])
@@ -384,22 +400,24 @@ def fruit_spot(fruit):
 
 def fruit_card():
     cls = "Symbol178_462"
-    card = {"from": 2, "to": 2, "shape": [
+    card = {"from": 2, "to": 2, "name": "card", "shape": [
         {"rect": [-178, -166, 356, 104, 10], "fill": "#000000", "alpha": 0.18},
         {"rect": [-180, -170, 356, 104, 10], "fill": {"linear": [0, -170, 0, -66], "stops": [
-            [0, "#fffaf0"], [1, "#efe2c6"]]}, "stroke": "#3b2616", "width": 2.5},
+            [0, "#fffaf0"], [1, "#efe2c6"]]}, "stroke": "#3b2616", "width": 2.5}]}
+    tray = {"from": 2, "to": 2, "shape": [
         {"rect": [-120, 8, 240, 118, 12], "fill": "#000000", "alpha": 0.2},
         {"rect": [-122, 4, 240, 118, 12], "fill": {"linear": [0, 4, 0, 122], "stops": [
             [0, "#b9783f"], [1, "#8b5a2b"]]}, "stroke": "#3b2616", "width": 2.5},
         {"rect": [-112, 14, 220, 98, 8], "fill": "#6b4a30", "alpha": 0.45}]}
-    layers = [[span(cls + "_face", 1, 1), card],
+    layers = [[span(cls + "_face", 1, 1), card], [tray],
               [span("fjhkjgk_463", 1, 1, "box2", x=-70, y=0)],
               [span("CardHolder_f34", 1, 1, "box3", x=60, y=0)],
               [tap_area("mchit1", [-140, -95, 280, 190], 1, 1)]]
     for i, (k, fruit, colour, crayon, label) in enumerate(FRUITS):
         fx, cx = -135 + 86 * i, -84 + 55 * i
         layers.append([span("Fruit_" + fruit, 2, 2, k + "2", x=fx, y=-125, sx=2.2, sy=2.2)])
-        layers.append([{"from": 2, "to": 2, "x": fx - 45, "y": -88, "text": {
+        layers.append([{"from": 2, "to": 2, "name": "name%d" % (i + 1), "x": fx - 45, "y": -88,
+                        "text": {
             "text": label, "size": 10, "color": "#3b2616", "bold": True, "align": "center",
             "width": 90}}])
         layers.append([span(crayon, 2, 2, k + "1", x=cx, y=52)])
@@ -523,7 +541,7 @@ def bar_items():
     spots = [[span("Colorclue_Spot_" + s, 1, 1, s, x=x, y=y, sx=0.62, sy=0.62)]
              for s, x, y in [("a2", 2, -14), ("b2", 18, -14), ("c2", 2, 10), ("d2", 18, 10)]]
     out["Colorclue_Paper4"] = clip(1, spots)
-    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)], [span("Art_colorcard", 1, 1)],
+    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)], [span("Art_colorcard", 1, 1, "card")],
                                      [span("Colorclue_Crayons", 1, 1, "Crayons")],
                                      [span("Colorclue_Paper4", 1, 1, "Paper4")]],
                                  mouseChildren=False)
@@ -881,15 +899,18 @@ def play_screen(plaque):
     ]
     labels = {l: frame_of(l) for l in LABELS}
     screen = clip(last, [backdrops] + views + [[s] for s in always], labels)
-    bg = {"shape": [
+    # The bar's background, and the frames of its four slots ("slot1" to "slot4").
+    base = {"from": 1, "to": 1, "shape": [
         {"rect": [0, 0, 800, 70], "fill": {"linear": [0, 0, 0, 70], "stops": [
             [0, "#6b4a30"], [1, "#3b2616"]]}},
         {"rect": [0, 0, 800, 3], "fill": "#2a1b11"},
         {"rect": [0, 3, 800, 2], "fill": "#b9783f", "alpha": 0.6},
         {"rect": [BAR_X + 48, 6, 404, 60, 10], "fill": "#2a1b11", "alpha": 0.55},
-        {"rect": [BAR_X + 48, 6, 404, 60, 10], "stroke": "#b9783f", "width": 1.5}] + [
-        {"rect": [BAR_X + 56 + 100 * i, 10, 88, 52, 8], "fill": "#fff3dc", "alpha": 0.07}
-        for i in range(4)]}
+        {"rect": [BAR_X + 48, 6, 404, 60, 10], "stroke": "#b9783f", "width": 1.5}]}
+    slots = [[{"from": 1, "to": 1, "name": "slot%d" % (i + 1), "shape": [
+        {"rect": [BAR_X + 56 + 100 * i, 10, 88, 52, 8], "fill": "#fff3dc", "alpha": 0.07}]}]
+        for i in range(4)]
+    bg = clip(1, [[base]] + slots)
     pause = {"frames": 1, "layers": [[{"from": 1, "to": 1, "shape": [
         {"rect": [0, 0, 800, 480], "fill": "#000000", "alpha": 0.5}]}]]}
     return {"Sym312456bol1_36": screen, "InvBarBg": bg, "ClockPlaqueArt": plaque,
