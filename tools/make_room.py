@@ -170,6 +170,9 @@ BAR = [("Key1", "key1"), ("Polygon1", "polygon1"), ("Polygon2", "polygon2"),
 USED_LOOK = {"Box1": "Art_box1_open", "Paper1": "Art_paper1_open", "Book1": "Art_book1_open",
              "Paper3": "Art_paper3_open"}
 BAR_X, BAR_Y = 150, 410  # where the bar stands (refInvMc)
+# A slot's frame spans y 10 to 62 of the bar, 88 wide, while the held items stand on y 30: an
+# item's picture is drawn this much smaller than the room's, this much lower.
+BAR_ART_SCALE, BAR_ART_Y = 0.78, 6
 
 # ---- helpers ----------------------------------------------------------------------------
 
@@ -515,18 +518,25 @@ def pickup_clip(item):
                                                  y=round(dy, 3), sx=s, sy=s)]]}, (dx, dy)
 
 
+def bar_look(symbol, frm, to, name=None, x=0.0, y=0.0, scale=1.0):
+    """Art in a bar item: the object's picture made small enough for the slot's frame and
+    set on the frame's middle, a little below the row's line (y 30 in the bar)."""
+    return span(symbol, frm, to, name, x=x * BAR_ART_SCALE, y=y * BAR_ART_SCALE + BAR_ART_Y,
+                sx=scale * BAR_ART_SCALE, sy=scale * BAR_ART_SCALE)
+
+
 def bar_items():
     out = {}
     for name, art in BAR:
         if art is None:
             continue
         frames = 2 if name in USED_LOOK else 1
-        layers = [[touch_pad(1, frames, 34)], [span("Art_" + art, 1, 1)]]
+        layers = [[touch_pad(1, frames, 34)], [bar_look("Art_" + art, 1, 1)]]
         if name in USED_LOOK:
-            layers[1].append(span(USED_LOOK[name], 2, 2))
+            layers[1].append(bar_look(USED_LOOK[name], 2, 2))
         if name == "Box1":  # the opened box shows what is still inside it
-            layers += [[span("Symbol39_407", 2, 2, "Symbol2", x=-9, y=4, sx=0.32, sy=0.32)],
-                       [span("Symbol41_409", 2, 2, "Paper1", x=10, y=4, sx=0.32, sy=0.32)]]
+            layers += [[bar_look("Symbol39_407", 2, 2, "Symbol2", -9, 4, 0.32)],
+                       [bar_look("Symbol41_409", 2, 2, "Paper1", 10, 4, 0.32)]]
         out["Item_" + name] = clip(frames, layers, mouseChildren=False, autoplay=False)
     # The colour card: its crayons and its four fruit spots.
     crayons = [[span("Art_crayon_" + c, 1, 1, n, x=-22 + 6 * i, y=4, sx=0.55, sy=0.55)]
@@ -541,9 +551,10 @@ def bar_items():
     spots = [[span("Colorclue_Spot_" + s, 1, 1, s, x=x, y=y, sx=0.62, sy=0.62)]
              for s, x, y in [("a2", 2, -14), ("b2", 18, -14), ("c2", 2, 10), ("d2", 18, 10)]]
     out["Colorclue_Paper4"] = clip(1, spots)
-    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)], [span("Art_colorcard", 1, 1, "card")],
-                                     [span("Colorclue_Crayons", 1, 1, "Crayons")],
-                                     [span("Colorclue_Paper4", 1, 1, "Paper4")]],
+    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)],
+                                     [bar_look("Art_colorcard", 1, 1, "card")],
+                                     [bar_look("Colorclue_Crayons", 1, 1, "Crayons")],
+                                     [bar_look("Colorclue_Paper4", 1, 1, "Paper4")]],
                                  mouseChildren=False)
     # The bar itself: background, help button and the 29 items.
     layers = [[span("InvBarBg", 1, 1, "invBg", x=-BAR_X)],
