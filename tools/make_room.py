@@ -252,6 +252,32 @@ def tween_span(symbol, last, stops, hinge, name=None):
     return s
 
 
+KEYHOLE_X = -80  # door 2's keyhole on its leaf, where the key turns
+
+
+def on_leaf(symbol, last, stops, hinge, name, x):
+    """A span over 1..last that rides on a leaf (`stops` as for tween_span) at `x` of the closed
+    door: it swings with the leaf, narrowing as the leaf turns, and is out of sight once the
+    leaf shows its back."""
+    edge = {"left": -110, "right": 110}[hinge]
+
+    def openness(frame):
+        for (f0, t0), (f1, t1) in zip(stops, stops[1:]):
+            if f0 <= frame <= f1:
+                return t0 if f1 == f0 else t0 + (t1 - t0) * (frame - f0) / (f1 - f0)
+        return stops[-1][1]
+
+    def place(frame):
+        sx = leaf_keys(hinge, openness(frame))["sx"]
+        return {"x": round(edge + sx * (x - edge), 3), "sx": round(max(sx, 0.0), 4),
+                "alpha": 1 if sx > 0 else 0}
+
+    s = span(symbol, 1, last, name, **place(1))
+    s["tween"] = True
+    s["keys"] = [dict({"frame": f}, **place(f)) for f in range(2, last + 1)]
+    return s
+
+
 def door(number):
     cls, view, host, item, kind, (open_end, a3, close_end, last), hinge = DOORS[number]
     stops = [(1, 0), (2, 0), (open_end, 1), (a3, 1), (a3 + 1, 1), (close_end, 0), (last, 0)]
@@ -267,7 +293,7 @@ def door(number):
         layers.append([tap_area(HANDLES[number], [-112, -82, 224, 164], 1, 1)])
     if number == 2:
         layers.append([tap_area("mchit1", [-120, -45, 80, 90], 1, 1)])
-        layers.append([span("Symbol14_344", 1, last, "box2", x=-80, y=0)])
+        layers.append([on_leaf("Symbol14_344", last, stops, hinge, "box2", KEYHOLE_X)])
     labels = {"a1": 1, "a2": 2, "a3": a3, "a4": a3 + 1, "a5": last}
     return cls, clip(last, layers, labels)
 
@@ -361,10 +387,14 @@ def crayon_placement():
 
 
 def key_animation():
+    """The key slides into the keyhole and turns there, done before the door starts to open
+    half a second after the drop; it rests turned until the last frame."""
     s = span("Art_key1", 2, 32, None, x=40, y=0, sx=0.8, sy=0.8, alpha=0)
     s["tween"] = True
-    s["keys"] = [{"frame": 12, "x": 0, "alpha": 1}, {"frame": 28, "rot": 90}]
-    return "Symbol14_344", clip(32, [[s]], {"a2": 2, "a3": 32})
+    s["keys"] = [{"frame": 8, "x": 0, "alpha": 1}, {"frame": 14, "rot": 90}]
+    # Touches pass through the key to the door under it (its reopen area, once it is shut).
+    return "Symbol14_344", clip(32, [[s]], {"a2": 2, "a3": 32}, mouseEnabled=False,
+                                mouseChildren=False)
 
 
 def board(cls):
@@ -726,7 +756,7 @@ def mirror(n):
         layers.append([tap_area(HANDLES[n], [-112, -82, 224, 164], 1, 1)])
     if n == 2:
         layers.append([tap_area("mchit1", [-120, -45, 80, 90], 1, 1)])
-        layers.append([span("cgjhjh_235", 1, last, "box2", x=-80, y=0)])
+        layers.append([on_leaf("cgjhjh_235", last, stops, hinge, "box2", KEYHOLE_X)])
     labels = {"a1": 1, "a2": 2, "a3": a3, "a4": a3 + 1, "a5": last}
     return mcls, clip(last, layers, labels, autoplay=False)
 
@@ -757,7 +787,7 @@ def cover_mirror(mcls):
 def key_display():
     """The key in door 2's lock as seen from the wall: out of sight, or turned in the lock."""
     k = span("Art_key1", 2, 2, None, x=0, y=0, sx=0.8, sy=0.8, rot=90)
-    return clip(2, [[k]], {"a3": 2}, autoplay=False)
+    return clip(2, [[k]], {"a3": 2}, autoplay=False, mouseEnabled=False, mouseChildren=False)
 
 
 def lock1_display():
