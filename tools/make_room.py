@@ -688,7 +688,7 @@ COVER_MIRRORS = {  # the two covers opened by a handle, seen from their walls
     "Symbol45copy6_295": ("Symbol45copy3_364", "f2", 235, 110, 0.288),
 }
 # Objects that lie in the open on a wall: class, wall, centre, units across.
-WALL_OBJECTS = [("Symbol96_257", "f1", 521.5, 162.5, 50), ("Symbol118copy_461", "f1", 665, 240, 24),
+WALL_OBJECTS = [("Symbol96_257", "f1", 568, 225, 50), ("Symbol118copy_461", "f1", 692, 239, 24),
                 ("_2_271", "f2", 148, 318, 18), ("Symbol32_371", "f2", 376.5, 264, 16)]
 SHELF_DISC = ("f1", 405, 113, 30)     # the disc on the f1 shelf (its clip keeps the shelf's place)
 EXIT_DOOR = ("main", 405, 191)         # the ending: the exit door, in its doorway
