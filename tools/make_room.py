@@ -750,6 +750,8 @@ def mirror(n):
                [span(still_item(item), 2, close_end, item, x=0, y=35)],
                [leaf], [span("Door%d_frame" % n, first, last)]]
     layers += front
+    if n == 4:  # once solved, the line board stands slid up above the door, as in "f9"
+        layers.append([span("LineBoard_lifted", 2, last, None, x=-CENTRE[0], y=-CENTRE[1])])
     layers.append([tap_area("close%d" % n, close_area(hinge), a3, a3)])
     layers.append([tap_area("open%d" % n, [-112, -82, 224, 164], last, last)])
     if kind == "tap":
