@@ -119,9 +119,12 @@ std::vector<Path> parseShape(const Ctx& c, const json& v) {
         } else {
             c.fail("a path needs \"d\", \"rect\" or \"ellipse\"");
         }
+        // "alpha" fades the path's fill, or its stroke when it has no fill (a path with both
+        // keeps its outline whole around a faded fill).
         double alpha = numberField(c, pj, "alpha", 1, 0, limits::kUnitMax);
-        if (pj.contains("fill")) p.fill = parsePaint(c, pj["fill"], alpha);
-        if (pj.contains("stroke")) p.stroke = parsePaint(c, pj["stroke"], 1);
+        const bool filled = pj.contains("fill");
+        if (filled) p.fill = parsePaint(c, pj["fill"], alpha);
+        if (pj.contains("stroke")) p.stroke = parsePaint(c, pj["stroke"], filled ? 1 : alpha);
         p.strokeWidth = numberField(c, pj, "width", 1, 0, kCoord);
         p.evenOdd = flagField(c, pj, "evenodd", false);
         if (p.fill.kind == Paint::None && p.stroke.kind == Paint::None)
