@@ -40,8 +40,8 @@ HOTSPOTS = [
     ("f2", "mv18", [420, 60, 140, 90]), ("f2", "mv19", [575, 230, 120, 100]),
     ("f2", "mv20", [600, 80, 130, 80]),
     ("f3", "mv21", [70, 70, 120, 90]), ("f3", "mv22", [70, 220, 120, 110]),
-    ("f3", "mv23", [215, 60, 100, 100]), ("f3", "mv24", [215, 240, 110, 90]),
-    ("f3", "mv25", [350, 70, 120, 110]), ("f3", "mv26", [500, 240, 120, 90]),
+    ("f3", "mv23", [215, 60, 100, 100]), ("f3", "mv24", [205, 224, 130, 110]),
+    ("f3", "mv25", [350, 70, 120, 110]), ("f3", "mv26", [490, 218, 140, 116]),
     ("f3", "mv27", [520, 70, 140, 90]),
 ]
 
@@ -199,6 +199,9 @@ BAR = [("Key1", "key1"), ("Polygon1", "polygon1"), ("Polygon2", "polygon2"),
 USED_LOOK = {"Box1": "Art_box1_open", "Paper1": "Art_paper1_open", "Book1": "Art_book1_open",
              "Paper3": "Art_paper3_open"}
 BAR_X, BAR_Y = 150, 410  # where the bar stands (refInvMc)
+# A slot's frame spans y 10 to 62 of the bar, 88 wide, while the held items stand on y 30: an
+# item's picture is drawn this much smaller than the room's, this much lower.
+BAR_ART_SCALE, BAR_ART_Y = 0.78, 6
 
 # ---- helpers ----------------------------------------------------------------------------
 
@@ -278,6 +281,32 @@ def tween_span(symbol, last, stops, hinge, name=None):
     return s
 
 
+KEYHOLE_X = -80  # door 2's keyhole on its leaf, where the key turns
+
+
+def on_leaf(symbol, last, stops, hinge, name, x):
+    """A span over 1..last that rides on a leaf (`stops` as for tween_span) at `x` of the closed
+    door: it swings with the leaf, narrowing as the leaf turns, and is out of sight once the
+    leaf shows its back."""
+    edge = {"left": -110, "right": 110}[hinge]
+
+    def openness(frame):
+        for (f0, t0), (f1, t1) in zip(stops, stops[1:]):
+            if f0 <= frame <= f1:
+                return t0 if f1 == f0 else t0 + (t1 - t0) * (frame - f0) / (f1 - f0)
+        return stops[-1][1]
+
+    def place(frame):
+        sx = leaf_keys(hinge, openness(frame))["sx"]
+        return {"x": round(edge + sx * (x - edge), 3), "sx": round(max(sx, 0.0), 4),
+                "alpha": 1 if sx > 0 else 0}
+
+    s = span(symbol, 1, last, name, **place(1))
+    s["tween"] = True
+    s["keys"] = [dict({"frame": f}, **place(f)) for f in range(2, last + 1)]
+    return s
+
+
 def door(number):
     cls, view, host, item, kind, (open_end, a3, close_end, last), hinge = DOORS[number]
     stops = [(1, 0), (2, 0), (open_end, 1), (a3, 1), (a3 + 1, 1), (close_end, 0), (last, 0)]
@@ -293,7 +322,7 @@ def door(number):
         layers.append([tap_area(HANDLES[number], [-112, -82, 224, 164], 1, 1)])
     if number == 2:
         layers.append([tap_area("mchit1", [-120, -45, 80, 90], 1, 1)])
-        layers.append([span("Symbol14_344", 1, last, "box2", x=-80, y=0)])
+        layers.append([on_leaf("Symbol14_344", last, stops, hinge, "box2", KEYHOLE_X)])
     labels = {"a1": 1, "a2": 2, "a3": a3, "a4": a3 + 1, "a5": last}
     return cls, clip(last, layers, labels)
 
@@ -311,13 +340,16 @@ def placement(cls):
     return cls, clip(frames, layers, {"a2": 2, "a3": frames})
 
 
-# The three notes, once placed, tell the codes of locks 2 to 4, each beside a little picture of
-# the box that its lock closes (the two three-wheel boxes differ only by colour).
+# The three notes, once placed, tell the codes of locks 2 to 4: on a label across the note, a
+# little picture of the box that its lock closes (the two three-wheel boxes differ only by
+# colour) above the code, one number to a tile as the lock shows it on its wheels.
 CLUES = {
-    "Symbol84copy_413": ("paper1", "10  11  7", "#9a3030", "#c9a14a"),
-    "Symbol84_444": ("paper2", "4  7", "#2f7f7a", "#c9a14a"),
-    "Symbol1copy9_453": ("paper3", "9  8  5", "#6f8a80", "#b9c4c0"),
+    "Symbol84copy_413": ("paper1", [10, 11, 7], "#9a3030", "#c9a14a"),
+    "Symbol84_444": ("paper2", [4, 7], "#2f7f7a", "#c9a14a"),
+    "Symbol1copy9_453": ("paper3", [9, 8, 5], "#6f8a80", "#b9c4c0"),
 }
+CLUE_TILE_PITCH = 42  # the tiles of a code, centre to centre
+CLUE_TILE_Y = 34      # their centre, below the lockbox at y -12
 
 
 def lock_icon(body, trim):
@@ -328,6 +360,13 @@ def lock_icon(body, trim):
         {"rect": [-12, -2, 24, 11, 2], "fill": trim, "stroke": "#3b2616", "width": 1.5}]}
 
 
+def fade_in(part, unfold, frames):
+    """A part of the unfolded note that comes in over its last frames."""
+    part.update({"from": unfold, "to": frames, "alpha": 0, "tween": True,
+                 "keys": [{"frame": frames - 1, "alpha": 1}]})
+    return part
+
+
 def clue_revealer(cls):
     art, frames = PLACEMENTS[cls]
     code, body, trim = CLUES[cls][1:]
@@ -336,20 +375,26 @@ def clue_revealer(cls):
     fly["tween"] = True
     fly["keys"] = [{"frame": land, "y": 0, "sx": 2.2, "sy": 2.2, "alpha": 1},
                    {"frame": unfold - 3, "alpha": 1}, {"frame": unfold, "alpha": 0}]
-    opened = span("Art_%s_open" % art, unfold - 3, frames, None, sx=3.4, sy=3.4, alpha=0)
+    opened = span("Art_%s_open" % art, unfold - 3, frames, "note", sx=3.4, sy=3.4, alpha=0)
     opened["tween"] = True
     opened["keys"] = [{"frame": unfold, "alpha": 1}]
-    card = {"from": unfold, "to": frames, "x": 0, "y": 10, "alpha": 0, "tween": True,
-            "keys": [{"frame": frames - 1, "alpha": 1}], "shape": [
-                {"rect": [-74, -24, 148, 48, 8], "fill": "#fff3dc", "stroke": "#3b2616",
-                 "width": 2}]}
-    icon = dict(card, shape=None, symbol="ClueIcon_" + cls, x=-50, y=10, sx=0.8, sy=0.8)
-    del icon["shape"]
-    text = {"from": unfold, "to": frames, "x": -28, "y": -5, "alpha": 0, "tween": True,
-            "keys": [{"frame": frames - 1, "alpha": 1}],
-            "text": {"text": code, "size": 24, "color": "#3b2616", "bold": True,
-                     "align": "center", "width": 98}}
-    layers = [[fly], [opened], [card], [icon], [text]]
+    card = fade_in({"shape": [
+        {"rect": [-64, -38, 132, 100, 8], "fill": "#000000", "alpha": 0.15},
+        {"rect": [-66, -40, 132, 100, 8], "fill": "#fff3dc", "stroke": "#3b2616", "width": 2}]},
+        unfold, frames)
+    icon = fade_in({"symbol": "ClueIcon_" + cls, "name": "lockbox", "x": 0, "y": -12,
+                    "sx": 0.8, "sy": 0.8}, unfold, frames)
+    layers = [[fly], [opened], [card], [icon]]
+    for i, number in enumerate(code):
+        x = (i - (len(code) - 1) / 2.0) * CLUE_TILE_PITCH
+        layers.append([fade_in({"symbol": "LockWheelDrum", "x": x, "y": CLUE_TILE_Y,
+                                "sx": 0.95, "sy": 0.8}, unfold, frames)])
+        size = 24 if number < 10 else 20  # as the wheels show it, two digits a little smaller
+        layers.append([fade_in({"name": "code%d" % (i + 1), "x": x - 19,
+                                "y": CLUE_TILE_Y - size * 0.6, "text": {
+                                    "text": str(number), "size": size, "color": "#3b2616",
+                                    "bold": True, "align": "center", "width": 38}},
+                               unfold, frames)])
     if cls == "Symbol1copy9_453":  # the note's own board: it is the drop target itself
         layers.insert(0, [span("Symbol1copy9_453_face", 1, frames)])
         layers.append([tap_area("mchit1", [-130, -90, 260, 180], 1, frames)])
@@ -372,10 +417,14 @@ def crayon_placement():
 
 
 def key_animation():
+    """The key slides into the keyhole and turns there, done before the door starts to open
+    half a second after the drop; it rests turned until the last frame."""
     s = span("Art_key1", 2, 32, None, x=40, y=0, sx=0.8, sy=0.8, alpha=0)
     s["tween"] = True
-    s["keys"] = [{"frame": 12, "x": 0, "alpha": 1}, {"frame": 28, "rot": 90}]
-    return "Symbol14_344", clip(32, [[s]], {"a2": 2, "a3": 32})
+    s["keys"] = [{"frame": 8, "x": 0, "alpha": 1}, {"frame": 14, "rot": 90}]
+    # Touches pass through the key to the door under it (its reopen area, once it is shut).
+    return "Symbol14_344", clip(32, [[s]], {"a2": 2, "a3": 32}, mouseEnabled=False,
+                                mouseChildren=False)
 
 
 def board(cls):
@@ -414,22 +463,24 @@ def fruit_spot(fruit):
 
 def fruit_card():
     cls = "Symbol178_462"
-    card = {"from": 2, "to": 2, "shape": [
+    card = {"from": 2, "to": 2, "name": "card", "shape": [
         {"rect": [-178, -166, 356, 104, 10], "fill": "#000000", "alpha": 0.18},
         {"rect": [-180, -170, 356, 104, 10], "fill": {"linear": [0, -170, 0, -66], "stops": [
-            [0, "#fffaf0"], [1, "#efe2c6"]]}, "stroke": "#3b2616", "width": 2.5},
+            [0, "#fffaf0"], [1, "#efe2c6"]]}, "stroke": "#3b2616", "width": 2.5}]}
+    tray = {"from": 2, "to": 2, "shape": [
         {"rect": [-120, 8, 240, 118, 12], "fill": "#000000", "alpha": 0.2},
         {"rect": [-122, 4, 240, 118, 12], "fill": {"linear": [0, 4, 0, 122], "stops": [
             [0, "#b9783f"], [1, "#8b5a2b"]]}, "stroke": "#3b2616", "width": 2.5},
         {"rect": [-112, 14, 220, 98, 8], "fill": "#6b4a30", "alpha": 0.45}]}
-    layers = [[span(cls + "_face", 1, 1), card],
+    layers = [[span(cls + "_face", 1, 1), card], [tray],
               [span("fjhkjgk_463", 1, 1, "box2", x=-70, y=0)],
               [span("CardHolder_f34", 1, 1, "box3", x=60, y=0)],
               [tap_area("mchit1", [-140, -95, 280, 190], 1, 1)]]
     for i, (k, fruit, colour, crayon, label) in enumerate(FRUITS):
         fx, cx = -135 + 86 * i, -84 + 55 * i
         layers.append([span("Fruit_" + fruit, 2, 2, k + "2", x=fx, y=-125, sx=2.2, sy=2.2)])
-        layers.append([{"from": 2, "to": 2, "x": fx - 45, "y": -88, "text": {
+        layers.append([{"from": 2, "to": 2, "name": "name%d" % (i + 1), "x": fx - 45, "y": -88,
+                        "text": {
             "text": label, "size": 10, "color": "#3b2616", "bold": True, "align": "center",
             "width": 90}}])
         layers.append([span(crayon, 2, 2, k + "1", x=cx, y=52)])
@@ -527,18 +578,25 @@ def pickup_clip(item):
                                                  y=round(dy, 3), sx=s, sy=s)]]}, (dx, dy)
 
 
+def bar_look(symbol, frm, to, name=None, x=0.0, y=0.0, scale=1.0):
+    """Art in a bar item: the object's picture made small enough for the slot's frame and
+    set on the frame's middle, a little below the row's line (y 30 in the bar)."""
+    return span(symbol, frm, to, name, x=x * BAR_ART_SCALE, y=y * BAR_ART_SCALE + BAR_ART_Y,
+                sx=scale * BAR_ART_SCALE, sy=scale * BAR_ART_SCALE)
+
+
 def bar_items():
     out = {}
     for name, art in BAR:
         if art is None:
             continue
         frames = 2 if name in USED_LOOK else 1
-        layers = [[touch_pad(1, frames, 34)], [span("Art_" + art, 1, 1)]]
+        layers = [[touch_pad(1, frames, 34)], [bar_look("Art_" + art, 1, 1)]]
         if name in USED_LOOK:
-            layers[1].append(span(USED_LOOK[name], 2, 2))
+            layers[1].append(bar_look(USED_LOOK[name], 2, 2))
         if name == "Box1":  # the opened box shows what is still inside it
-            layers += [[span("Symbol39_407", 2, 2, "Symbol2", x=-9, y=4, sx=0.32, sy=0.32)],
-                       [span("Symbol41_409", 2, 2, "Paper1", x=10, y=4, sx=0.32, sy=0.32)]]
+            layers += [[bar_look("Symbol39_407", 2, 2, "Symbol2", -9, 4, 0.32)],
+                       [bar_look("Symbol41_409", 2, 2, "Paper1", 10, 4, 0.32)]]
         out["Item_" + name] = clip(frames, layers, mouseChildren=False, autoplay=False)
     # The colour card: its crayons and its four fruit spots.
     crayons = [[span("Art_crayon_" + c, 1, 1, n, x=-22 + 6 * i, y=4, sx=0.55, sy=0.55)]
@@ -553,9 +611,10 @@ def bar_items():
     spots = [[span("Colorclue_Spot_" + s, 1, 1, s, x=x, y=y, sx=0.62, sy=0.62)]
              for s, x, y in [("a2", 2, -14), ("b2", 18, -14), ("c2", 2, 10), ("d2", 18, 10)]]
     out["Colorclue_Paper4"] = clip(1, spots)
-    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)], [span("Art_colorcard", 1, 1)],
-                                     [span("Colorclue_Crayons", 1, 1, "Crayons")],
-                                     [span("Colorclue_Paper4", 1, 1, "Paper4")]],
+    out["Item_Colorclue"] = clip(1, [[touch_pad(1, 1, 34)],
+                                     [bar_look("Art_colorcard", 1, 1, "card")],
+                                     [bar_look("Colorclue_Crayons", 1, 1, "Crayons")],
+                                     [bar_look("Colorclue_Paper4", 1, 1, "Paper4")]],
                                  mouseChildren=False)
     # The bar itself: background, help button and the 29 items.
     layers = [[span("InvBarBg", 1, 1, "invBg", x=-BAR_X)],
@@ -648,10 +707,10 @@ MIRRORS = {
     3: ("ggohoh_314", "f3", 130, 115, 0.341), 4: ("blkj_242", "f1", 130, 115, 0.346),
     5: ("gkgkgj_318", "f3", 130, 275, 0.346), 6: ("cnvbmvnm_89", "main", 255, 105, 0.317),
     7: ("hlhll_246", "f1", 270, 110, 0.303), 8: ("jgjkgjk_49", "main", 255, 280, 0.374),
-    9: ("jkhl_275", "f2", 485, 265, 0.346), 10: ("vjghkjgk_324", "f3", 270, 285, 0.317),
+    9: ("jkhl_275", "f2", 485, 265, 0.346), 10: ("vjghkjgk_324", "f3", 270, 282, 0.317),
     11: ("ghjfjghkj_53", "main", 545, 115, 0.317), 12: ("hlhljl_279", "f2", 490, 105, 0.341),
     13: ("ghkgjk_327", "f3", 410, 125, 0.346), 14: ("vkhkgkhj_258", "f1", 270, 290, 0.303),
-    15: ("cgfjfh_331", "f3", 560, 285, 0.341), 16: ("hlhlhl_285", "f2", 635, 280, 0.346),
+    15: ("cgfjfh_331", "f3", 560, 280, 0.341), 16: ("hlhlhl_285", "f2", 635, 280, 0.346),
     17: ("hlhjlh_291", "f2", 665, 120, 0.303), 18: ("glhlh_334", "f3", 590, 115, 0.341),
 }
 COVER_MIRRORS = {  # the two covers opened by a handle, seen from their walls
@@ -659,7 +718,7 @@ COVER_MIRRORS = {  # the two covers opened by a handle, seen from their walls
     "Symbol45copy6_295": ("Symbol45copy3_364", "f2", 235, 110, 0.288),
 }
 # Objects that lie in the open on a wall: class, wall, centre, units across.
-WALL_OBJECTS = [("Symbol96_257", "f1", 521.5, 162.5, 50), ("Symbol118copy_461", "f1", 665, 240, 24),
+WALL_OBJECTS = [("Symbol96_257", "f1", 568, 225, 50), ("Symbol118copy_461", "f1", 692, 239, 24),
                 ("_2_271", "f2", 148, 318, 18), ("Symbol32_371", "f2", 376.5, 264, 16)]
 SHELF_DISC = ("f1", 405, 113, 30)     # the disc on the f1 shelf (its clip keeps the shelf's place)
 EXIT_DOOR = ("main", 405, 191)         # the ending: the exit door, in its doorway
@@ -721,13 +780,15 @@ def mirror(n):
                [span(still_item(item), 2, close_end, item, x=0, y=35)],
                [leaf], [span("Door%d_frame" % n, first, last)]]
     layers += front
+    if n == 4:  # once solved, the line board stands slid up above the door, as in "f9"
+        layers.append([span("LineBoard_lifted", 2, last, None, x=-CENTRE[0], y=-CENTRE[1])])
     layers.append([tap_area("close%d" % n, close_area(hinge), a3, a3)])
     layers.append([tap_area("open%d" % n, [-112, -82, 224, 164], last, last)])
     if kind == "tap":
         layers.append([tap_area(HANDLES[n], [-112, -82, 224, 164], 1, 1)])
     if n == 2:
         layers.append([tap_area("mchit1", [-120, -45, 80, 90], 1, 1)])
-        layers.append([span("cgjhjh_235", 1, last, "box2", x=-80, y=0)])
+        layers.append([on_leaf("cgjhjh_235", last, stops, hinge, "box2", KEYHOLE_X)])
     labels = {"a1": 1, "a2": 2, "a3": a3, "a4": a3 + 1, "a5": last}
     return mcls, clip(last, layers, labels, autoplay=False)
 
@@ -758,7 +819,7 @@ def cover_mirror(mcls):
 def key_display():
     """The key in door 2's lock as seen from the wall: out of sight, or turned in the lock."""
     k = span("Art_key1", 2, 2, None, x=0, y=0, sx=0.8, sy=0.8, rot=90)
-    return clip(2, [[k]], {"a3": 2}, autoplay=False)
+    return clip(2, [[k]], {"a3": 2}, autoplay=False, mouseEnabled=False, mouseChildren=False)
 
 
 def lock1_display():
@@ -918,15 +979,18 @@ def play_screen(plaque):
     ]
     labels = {l: frame_of(l) for l in LABELS}
     screen = clip(last, [backdrops] + views + [[s] for s in always], labels)
-    bg = {"shape": [
+    # The bar's background, and the frames of its four slots ("slot1" to "slot4").
+    base = {"from": 1, "to": 1, "shape": [
         {"rect": [0, 0, 800, 70], "fill": {"linear": [0, 0, 0, 70], "stops": [
             [0, "#6b4a30"], [1, "#3b2616"]]}},
         {"rect": [0, 0, 800, 3], "fill": "#2a1b11"},
         {"rect": [0, 3, 800, 2], "fill": "#b9783f", "alpha": 0.6},
         {"rect": [BAR_X + 48, 6, 404, 60, 10], "fill": "#2a1b11", "alpha": 0.55},
-        {"rect": [BAR_X + 48, 6, 404, 60, 10], "stroke": "#b9783f", "width": 1.5}] + [
-        {"rect": [BAR_X + 56 + 100 * i, 10, 88, 52, 8], "fill": "#fff3dc", "alpha": 0.07}
-        for i in range(4)]}
+        {"rect": [BAR_X + 48, 6, 404, 60, 10], "stroke": "#b9783f", "width": 1.5}]}
+    slots = [[{"from": 1, "to": 1, "name": "slot%d" % (i + 1), "shape": [
+        {"rect": [BAR_X + 56 + 100 * i, 10, 88, 52, 8], "fill": "#fff3dc", "alpha": 0.07}]}]
+        for i in range(4)]
+    bg = clip(1, [[base]] + slots)
     pause = {"frames": 1, "layers": [[{"from": 1, "to": 1, "shape": [
         {"rect": [0, 0, 800, 480], "fill": "#000000", "alpha": 0.5}]}]]}
     return {"Sym312456bol1_36": screen, "InvBarBg": bg, "ClockPlaqueArt": plaque,

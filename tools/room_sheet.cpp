@@ -1,8 +1,8 @@
 // Walks the room headless and renders what it sees into contact sheets:
 //     room_sheet OUT.png              the 38 views as they look at the start of a game
-//     room_sheet --progress OUT.png   every lock closed and open, every clue, every board
-//                                     before and after, the walls with everything opened,
-//                                     and frames of the ending
+//     room_sheet --progress OUT.png   every lock closed and open (the key's too), every clue,
+//                                     every board before and after, the walls with
+//                                     everything opened, and frames of the ending
 //     room_sheet --walk               the start walk at 1280 x 768, drawn as a window draws
 //                                     it: after every frame that changed, half a second a view
 //     room_sheet --stay               as long on the start screen (the walk's baseline)
@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         for (const std::string& v : views)
             shoot(v, v, 100);
     } else {
-        const char* locks[] = {"f16", "f21", "f28", "f31", "f35"};
+        const char* locks[] = {"f5", "f16", "f21", "f28", "f31", "f35"};
         const char* boards[] = {"f7", "f13", "f14", "f18", "f24", "f25", "f36", "f37"};
         for (const char* v : locks)
             shoot(v, std::string(v) + " lock closed", 100);
@@ -246,6 +246,9 @@ int main(int argc, char** argv) {
              "round1_hitted", "round2_hitted", "round3_hitted"});
         for (const char* v : locks)
             shoot(v, std::string(v) + " lock open", 100);
+        MyVar::close2 = true; // the key stays in its keyhole when the door is shut again
+        shoot("f5", "f5 shut again, the key in its lock", 100);
+        MyVar::close2 = false;
         for (const char* v : boards)
             shoot(v, std::string(v) + " board after", 100);
         for (const char* v : {"f19", "f23", "f10", "f29"})

@@ -112,6 +112,39 @@ TEST(Library, BuildsNamedChildrenWithTheirPlacementAndClass) {
     EXPECT_THROW(lib.build("Missing"), LibraryError);
 }
 
+// A path's "alpha" fades what it paints: its fill, or its outline of one colour when it is only
+// an outline (a highlight line, a wood grain); around a faded fill the outline stays whole, and
+// a gradient outline's stops say how faded it is.
+TEST(Library, APathsAlphaFadesItsFillOrAnOutlineOfItsOwn) {
+    struct Case {
+        const char* path;
+        double fill, stroke; // alpha of each paint, -1: none
+    } cases[] = {
+        {R"({"d": "M 0 0 H 10", "stroke": "#fff3dc", "alpha": 0.35})", -1, 0.35},
+        {R"({"rect": [0, 0, 4, 4], "fill": "#000000", "stroke": "#7a4a22", "alpha": 0.1})", 0.1, 1},
+        {R"({"rect": [0, 0, 4, 4], "fill": "#000000", "alpha": 0.2})", 0.2, -1},
+        {R"({"d": "M 0 0 H 10", "stroke": "#3b2616"})", -1, 1},
+        {R"({"d": "M 0 0 H 10", "stroke": {"linear": [0, 0, 1, 0], "stops": [[0, "#ffffff", 0.22],
+             [1, "#ffffff", 0.22]]}, "alpha": 0.22})",
+         -1, 0.22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Library lib;
+        lib.addDocument(std::string(R"({"symbols": {"S": {"shape": [)") + c.path + "]}}}",
+                        "s.json");
+        auto shape = std::dynamic_pointer_cast<Shape>(lib.build("S"));
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->paths.size(), 1u);
+        const Path& p = shape->paths[0];
+        EXPECT_EQ(p.fill.kind == Paint::None ? -1 : p.fill.alpha, c.fill);
+        const double outline = p.stroke.kind == Paint::None    ? -1
+                               : p.stroke.kind == Paint::Solid ? p.stroke.alpha
+                                                               : p.stroke.stops[0].alpha;
+        EXPECT_DOUBLE_EQ(outline, c.stroke);
+    }
+}
+
 TEST(SvgPath, CommandsOfBothCasesAndImplicitRepeats) {
     auto cmds = parseSvgPath("M10 10 h 20 v20 H10 Z m 5 5 l 1 1 2 2");
     ASSERT_EQ(cmds.size(), 8u);

@@ -107,6 +107,16 @@ TEST(Damage, RedrawingWhatChangedMatchesRedrawingEverything) {
              s.b->changed();
          },
          true},
+        // A fresh shape often takes the memory of the one just discarded: it must still be
+        // drawn as itself, not as the picture the list remembers at that address.
+        {"replace by a look-alike",
+         [](Scene& s) {
+             s.b->removeFromParent();
+             s.b.reset();
+             s.b = box(30, 20, 30, 30, 0x33CC33);
+             s.stage->addChildAt(s.b, 1);
+         },
+         true},
         {"move everything",
          [](Scene& s) {
              for (auto& c : s.stage->children())

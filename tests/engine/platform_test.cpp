@@ -571,4 +571,50 @@ TEST_F(RatingFilesDeathTest, AFolderThatCannotBeWrittenLosesNothing) {
     fs::remove_all(dir);
 }
 
+// ---- what the panels' labels look like ------------------------------------------------------
+
+// A label drawn on a plate of its own (a shape behind it, smaller than the card) reads as a
+// button, so it must be one: a container that answers taps. A hint is plain text on the card.
+void expectPlatesAreButtons(eng::DisplayObject* card) {
+    ASSERT_NE(card, nullptr);
+    const eng::Rect cardBounds = card->getBounds(nullptr);
+    std::vector<eng::Text*> texts;
+    std::vector<eng::Shape*> shapes;
+    std::function<void(eng::DisplayObject*)> walk = [&](eng::DisplayObject* o) {
+        if (auto* t = dynamic_cast<eng::Text*>(o)) texts.push_back(t);
+        if (auto* s = dynamic_cast<eng::Shape*>(o)) shapes.push_back(s);
+        if (auto* c = o->asContainer())
+            for (auto& ch : c->children())
+                walk(ch.get());
+    };
+    walk(card);
+    ASSERT_FALSE(texts.empty());
+    for (eng::Text* t : texts) {
+        SCOPED_TRACE(t->text());
+        const eng::Rect tb = t->getBounds(nullptr);
+        for (eng::Shape* s : shapes) {
+            const eng::Rect sb = s->getBounds(nullptr);
+            if (sb.w * sb.h > 0.5 * cardBounds.w * cardBounds.h || !inside(tb, sb)) continue;
+            bool answersTaps = false;
+            for (eng::DisplayObject* o = t->parent(); o && o != card; o = o->parent())
+                answersTaps = answersTaps || o->hasHandlers("tap");
+            EXPECT_TRUE(answersTaps) << "drawn on a plate like a button, but no button";
+        }
+    }
+}
+
+TEST_F(RatingTest, OnlyButtonsLookLikeButtons) {
+    for (const char* url : {"https://example.com/apps", "file:///apps"}) {
+        SCOPED_TRACE(url);
+        platform->showWebView({0, 0, 1280, 768}, url);
+        expectPlatesAreButtons(find(stage->children().back().get(), "card"));
+        platform->closeWebView();
+    }
+    auto rating = make();
+    create(*rating, 1, 0, 0);
+    rating->launchOccasion();
+    ASSERT_TRUE(rating->shown());
+    expectPlatesAreButtons(find(stage->children().back().get(), "card"));
+}
+
 } // namespace

@@ -12,8 +12,8 @@ class RoomTest : public GameTest {
   protected:
     // Start screen -> how -> game, then past the connectivity wait (the probe is refused,
     // so the bar is set up at the 25th poll).
-    void enterRoom() {
-        startGame();
+    void enterRoom(int w = 1280, int h = 768) {
+        startGame(refusedUrl("/amfphp/gateway.php"), w, h);
         tap("gameAll.playbtn");
         tap("gameAll.skipbtn");
         wait(2600);

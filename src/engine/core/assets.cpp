@@ -119,9 +119,14 @@ std::vector<Path> parseShape(const Ctx& c, const json& v) {
         } else {
             c.fail("a path needs \"d\", \"rect\" or \"ellipse\"");
         }
+        // "alpha" fades the path's fill, or, on a path that is an outline alone, an outline of
+        // one colour. Around a faded fill the outline stays whole; a gradient outline carries
+        // its alpha in its stops.
         double alpha = numberField(c, pj, "alpha", 1, 0, limits::kUnitMax);
-        if (pj.contains("fill")) p.fill = parsePaint(c, pj["fill"], alpha);
-        if (pj.contains("stroke")) p.stroke = parsePaint(c, pj["stroke"], 1);
+        const bool filled = pj.contains("fill");
+        if (filled) p.fill = parsePaint(c, pj["fill"], alpha);
+        if (pj.contains("stroke"))
+            p.stroke = parsePaint(c, pj["stroke"], filled || !pj["stroke"].is_string() ? 1 : alpha);
         p.strokeWidth = numberField(c, pj, "width", 1, 0, kCoord);
         p.evenOdd = flagField(c, pj, "evenodd", false);
         if (p.fill.kind == Paint::None && p.stroke.kind == Paint::None)

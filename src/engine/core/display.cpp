@@ -4,6 +4,7 @@
 #include "engine/render/render.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace eng {
 
@@ -216,6 +217,11 @@ Rect Container::contentBounds() const {
 }
 
 // ---- Shape
+
+uint64_t freshContentVersion() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Rect pathBounds(const Path& p) {
     Rect r = Rect::null();

@@ -196,6 +196,10 @@ struct Path {
 };
 Rect pathBounds(const Path& p);
 
+// A number no shape or text has had before: what their content versions are drawn from, so
+// that a fresh object at the address of a discarded one never passes for it.
+uint64_t freshContentVersion();
+
 class Shape : public DisplayObject {
   public:
     // Paths given anew (assigned) are noticed on their own; paths changed in place must be
@@ -207,16 +211,16 @@ class Shape : public DisplayObject {
     void moveTo(double x, double y);
     void lineTo(double x, double y);
     void changed() {
-        ++version_;
+        version_ = freshContentVersion();
         markDisplayChanged();
     }
-    uint64_t version() const { return version_; } // counts changed()
+    uint64_t version() const { return version_; } // moves at every changed()
 
     Rect contentBounds() const override;
     bool hitContent(Point p) const override;
 
   private:
-    uint64_t version_ = 0;
+    uint64_t version_ = freshContentVersion();
     Paint pen_;
     double penWidth_ = 1;
 };
@@ -237,17 +241,17 @@ class Text : public DisplayObject {
     void setText(const std::string& t) {
         if (t != text_) {
             text_ = t;
-            ++version_;
+            version_ = freshContentVersion();
             markDisplayChanged();
         }
     }
-    uint64_t version() const { return version_; } // counts changes of the text
+    uint64_t version() const { return version_; } // moves at every change of the text
     Rect contentBounds() const override;
     bool hitContent(Point p) const override { return contentBounds().contains(p); }
 
   private:
     std::string text_;
-    uint64_t version_ = 0;
+    uint64_t version_ = freshContentVersion();
 };
 
 // A raster image (an icon from the network); pixels are premultiplied ARGB32.

@@ -117,12 +117,14 @@ class PanelPlatform : public Platform {
             card->addChild(urlText);
         }
 
-        // "Press Back to return" in a pill at the foot of the card.
-        const double pw = 230, py = h / 2 - pad - ph;
-        card->addChild(shapeOf({roundRectPath({-pw / 2, py, pw, ph}, ph / 2, Paint::solid(kInk))}));
-        TextStyle hint = styleOf(16, kCard, true, pw);
+        // The way back, a hint and not a control: plain soft text at the foot of the card,
+        // under a hairline that parts it from the message.
+        const double py = h / 2 - pad - ph;
         card->addChild(
-            label("Press Back to return", hint, -pw / 2, py + (ph - lineHeight(hint)) / 2));
+            shapeOf({filledRect({-w / 2 + 64, py, w - 128, 1}, Paint::solid(kCardEdge))}));
+        TextStyle hint = styleOf(16, kInkSoft, false, w);
+        card->addChild(
+            label("Press Back to return", hint, -w / 2, py + (ph - lineHeight(hint)) / 2 + 2));
         panel->addChild(card);
         return panel;
     }
