@@ -3,13 +3,17 @@
 # parsers' fuzz harnesses with clang's libFuzzer and run each on its seeds, all at once, for
 # FUZZ_RUNS inputs or FUZZ_SECONDS, whichever comes first (logs and findings in build-fuzz).
 # make monkey: random play on the whole game, then a solver must still finish it.
+# make install [PREFIX=/usr/local]: install the game under PREFIX (DESTDIR is honoured).
+# make package: the Debian package build/escape-room_VERSION_ARCH.deb.
 JOBS ?= $(shell nproc)
 ARGS ?=
+PREFIX ?= /usr/local
 FUZZ_RUNS ?= 10000000
 FUZZ_SECONDS ?= 3600
 FUZZERS := library script feed svgpath
 
 .PHONY: play test build build-asan bench monkey deps format clean fuzz fuzz-deps build-fuzz \
+	install package \
 	$(FUZZERS:%=fuzz-%)
 
 deps:
@@ -29,6 +33,12 @@ play: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+install: build
+	cmake --install build --prefix "$(PREFIX)" --strip
+
+package: build
+	cd build && cpack -G DEB
 
 fuzz-deps:
 	@scripts/install-fuzz-deps

@@ -1,4 +1,5 @@
 // escape-room: play in a window, run a headless input script, or render a contact sheet.
+#include "app/asset_folder.h"
 #include "app/game.h"
 #include "app/settings.h"
 #include "engine/core/safe_io.h"
@@ -61,6 +62,29 @@ bool parseSize(std::string_view text, int* width, int* height) {
     return true;
 }
 
+// The asset folder beside the program (see app/asset_folder.h), or "" after saying where it
+// looked.
+std::string assetFolderBesideProgram() {
+    char* base = SDL_GetBasePath();
+    if (!base) {
+        std::cerr << "escape-room: cannot tell where the program is ("
+                  << eng::printable(SDL_GetError())
+                  << "); give the asset folder with --assets DIR\n";
+        return "";
+    }
+    const std::string programDir = base;
+    SDL_free(base);
+    if (auto found = findAssetFolder(programDir)) return *found;
+    std::cerr << "escape-room: no asset folder beside the program (looked in";
+    const char* sep = " ";
+    for (const auto& dir : assetFolderCandidates(programDir)) {
+        std::cerr << sep << quoted(dir);
+        sep = " and ";
+    }
+    std::cerr << "); give one with --assets DIR\n";
+    return "";
+}
+
 std::string libraryProblem(const eng::LibraryError& e) {
     return "escape-room: asset library: " + eng::printable(e.what(), 600);
 }
@@ -69,7 +93,7 @@ std::string libraryProblem(const eng::LibraryError& e) {
 
 int main(int argc, char** argv) try {
     bool headless = false, fullscreen = false;
-    std::string script, sheetSymbol, sheetPng, assets = ASSETS_DIR;
+    std::string script, sheetSymbol, sheetPng, assets;
     int width = 1280, height = 768;
     Settings& s = settings();
     const std::pair<const char*, std::string Settings::*> textFlags[] = {
@@ -134,6 +158,8 @@ int main(int argc, char** argv) try {
     if (headless && script.empty()) return usage("--headless needs --script FILE");
     if (!script.empty() && !headless) return usage("--script runs only with --headless");
     if (headless && fullscreen) return usage("--fullscreen needs a window, not --headless");
+    if (assets.empty()) assets = assetFolderBesideProgram();
+    if (assets.empty()) return 1;
 
     if (!sheetSymbol.empty()) {
         std::shared_ptr<eng::Library> lib = eng::Library::load(assets);

@@ -36,9 +36,11 @@ class Child {
     Child& operator=(const Child&) = delete;
     ~Child() { kill(); }
 
-    // Starts `argv[0]` (looked up on PATH) with stdout and stderr in files of their own.
-    // Descriptors opened without close-on-exec are inherited. False when it cannot start.
-    bool start(std::vector<std::string> argv, std::vector<std::string> env) {
+    // Starts `argv[0]` (looked up on PATH) with stdout and stderr in files of their own, in
+    // the working folder `cwd` ("" keeps this one). Descriptors opened without close-on-exec
+    // are inherited. False when it cannot start.
+    bool start(std::vector<std::string> argv, std::vector<std::string> env,
+               const std::string& cwd = "") {
         static int n = 0;
         base_ = (std::filesystem::temp_directory_path() /
                  ("er-child-" + std::to_string(getpid()) + "-" + std::to_string(++n)))
@@ -50,6 +52,7 @@ class Child {
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 2, (base_ + ".err").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
         std::vector<char*> a, e;
         for (auto& s : argv)
             a.push_back(s.data());
@@ -105,13 +108,14 @@ class Child {
     std::string base_;
 };
 
-// Runs a short command to its end; nothing when it does not start or outlives `limit` (it is
-// killed then).
+// Runs a short command to its end (in `cwd` when given); nothing when it does not start or
+// outlives `limit` (it is killed then).
 inline std::optional<RunResult> runCommand(std::vector<std::string> argv,
                                            std::vector<std::string> env,
-                                           std::chrono::milliseconds limit) {
+                                           std::chrono::milliseconds limit,
+                                           const std::string& cwd = "") {
     Child c;
-    if (!c.start(std::move(argv), std::move(env))) return std::nullopt;
+    if (!c.start(std::move(argv), std::move(env), cwd)) return std::nullopt;
     auto status = c.waitFor(limit);
     if (!status) return std::nullopt;
     RunResult r;

@@ -380,6 +380,18 @@ INSTANTIATE_TEST_SUITE_P(
                               "\"}]]}")},
                     Fails::AtLoad,
                     {"symbol Art", "\\x1b[2J", "more bytes)"}},
+        // Documents whose spans belong to no symbol's name: a value where a name should be,
+        // or spans in an array instead of the symbols object.
+        HostileCase{"symbolWithoutAName",
+                    {rootWith(R"({"frames": 1})"),
+                     file("room.json", R"({"symbols": {: {"layers": [[{"symbol": "Art"}]]}}})")},
+                    Fails::AtLoad,
+                    {"room.json", "malformed JSON"}},
+        HostileCase{"spansOfAnArray",
+                    {rootWith(R"({"frames": 1})"),
+                     file("room.json", R"([[{"layers": [[{"symbol": "Art", "shape": []}]]}]])")},
+                    Fails::AtLoad,
+                    {"room.json", "the document must be an object"}},
         // Files that are not plain, bounded files.
         HostileCase{"fifo",
                     {rootWith(R"({"frames": 1})"), fifo("pipe.json")},

@@ -198,15 +198,16 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
         i = end + 1;
         return true;
     };
-    // Inside a span: {"symbols": {name: {"layers": [[ here ]]}}}.
+    // Inside a span: {"symbols": {name: {"layers": [[ here ]]}}}, under a symbol's name.
     auto inSpan = [&] {
         return stack.size() == 6 && stack[3].in == In::Array && stack[3].key == "layers" &&
-               stack[4].in == In::Array && stack[5].in == In::Object;
+               stack[4].in == In::Array && stack[5].in == In::Object && !defines->empty();
     };
     while (i < n) {
         char ch = t[i];
         if (ch == '{' || ch == '[') {
             const bool value = !stack.empty() && stack.back().in == In::Object;
+            if (value && expectKey) return false; // a value where a name should be
             stack.push_back({ch == '{' ? In::Object : In::Array, value ? lastKey : ""});
             expectKey = ch == '{';
             ++i;
