@@ -252,7 +252,9 @@ const Remembered kRemembered[] = {
      kFullScreen},
 };
 
-void PrintTo(const Remembered& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const Remembered& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class RemembersItsPlace : public Desktop, public ::testing::WithParamInterface<Remembered> {};
 
@@ -404,7 +406,9 @@ const BadFile kBadFiles[] = {
      true},
 };
 
-void PrintTo(const BadFile& c, std::ostream* out) { *out << c.label; }
+void PrintTo(const BadFile& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class BadPreferenceFile : public Desktop, public ::testing::WithParamInterface<BadFile> {};
 
@@ -451,5 +455,20 @@ TEST_P(BadPreferenceFile, OpensOnTheScreenAndClosesWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Desktop, BadPreferenceFile, ::testing::ValuesIn(kBadFiles),
                          [](const auto& info) { return testName(info.param.label); });
+
+// A headless run has no window and no place to keep: it leaves the player's folders as they
+// were, without even making the game's preference folder.
+TEST(HeadlessRun, ReadsAndWritesNoPreferenceFile) {
+    char homeTemplate[] = "/tmp/er-home-XXXXXX";
+    ASSERT_NE(mkdtemp(homeTemplate), nullptr);
+    const fs::path home = homeTemplate;
+    const std::string script = writeTemp("place-headless.txt", "resize 700 420\nstate\n");
+    RunResult r = runGame({"--headless", "--script", script, "--probe-url", refusedUrl("/")}, {},
+                          240, {"HOME=" + home.string(), "XDG_DATA_HOME=" + home.string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_empty(home)) << "something was written in the player's folders";
+    fs::remove_all(home);
+    fs::remove(script);
+}
 
 } // namespace
