@@ -208,19 +208,25 @@ int main(int argc, char** argv) try {
     // starts, whether or not a window opened.
     std::string error;
     const bool video = eng::startVideo(&error);
+    // The player's own folder: the rating prompt's counts and the window's place.
+    std::string prefs;
+    if (char* p = video ? SDL_GetPrefPath("EscapeRoom", "escape-room") : nullptr) {
+        prefs = p;
+        SDL_free(p);
+    }
     auto loading = std::async(std::launch::async, [&] { return eng::Library::load(assets); });
-    eng::WindowOptions wopts{width, height, fullscreen, "Escape Room"};
+    eng::WindowOptions wopts;
+    wopts.width = width;
+    wopts.height = height;
+    wopts.sizeGiven = given.count("--size") > 0;
+    wopts.fullscreen = fullscreen;
+    if (!prefs.empty()) wopts.placeFile = prefs + "window.txt";
     const bool windowOpen = video && eng::openWindow(wopts, &error);
     std::shared_ptr<eng::Library> lib = loading.get();
     if (!windowOpen) {
         std::cerr << "escape-room: no display to open a window on (" << eng::printable(error)
                   << "); to run without a window: escape-room --headless --script FILE\n";
         return 1;
-    }
-    std::string prefs;
-    if (char* p = SDL_GetPrefPath("EscapeRoom", "escape-room")) {
-        prefs = p;
-        SDL_free(p);
     }
     GameOptions opts{false, width, height, prefs};
     int code;

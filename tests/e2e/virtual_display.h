@@ -26,7 +26,8 @@ class VirtualDisplay {
     }
 
     // Starts Xvfb with one screen of `width` x `height` at 24 bits and waits, up to `limit`,
-    // for it to tell its display number.
+    // for it to tell its display number. The server keeps running as it is when its last
+    // client leaves (no reset, in which a client that connects meanwhile is refused).
     bool start(int width, int height, std::chrono::milliseconds limit, std::string* error) {
         char dirTemplate[] = "/tmp/er-xvfb-XXXXXX";
         if (!mkdtemp(dirTemplate)) return fail(error, "cannot make a folder for the screen");
@@ -36,7 +37,7 @@ class VirtualDisplay {
         fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         bool started = server_.start({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0",
                                       std::to_string(width) + "x" + std::to_string(height) + "x24",
-                                      "-fbdir", dir_, "-nolisten", "tcp"},
+                                      "-fbdir", dir_, "-nolisten", "tcp", "-noreset"},
                                      environmentWith({}));
         close(fds[1]);
         std::string number;

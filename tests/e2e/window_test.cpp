@@ -2,6 +2,7 @@
 // frame, PLAY and START, the exit dialog raised by Escape and by leaving the window, and the
 // dialog's EXIT. The same game runs headless beside it, driven through the same taps: it tells
 // where each button is and what the window should show.
+#include "frame_compare.h"
 #include "game/harness.h"
 #include "virtual_display.h"
 
@@ -19,35 +20,6 @@ constexpr int kScreenWidth = 960, kScreenHeight = 600;
 // Bounds for every wait: the sanitised build starts and draws slowly.
 constexpr auto kPatience = 60s;
 constexpr auto kCommand = 20s;
-
-// How far a captured window is from the headless frame: pixels whose channels differ by more
-// than a few steps, counted outside the masked parts.
-struct Difference {
-    long differing = 0, compared = 0;
-    bool small() const { return differing * 200 <= compared; } // at most half a percent
-};
-
-Difference compare(const Picture& seen, const eng::Renderer& expected,
-                   const std::vector<eng::Rect>& masks) {
-    constexpr int kTolerance = 16;
-    Difference d;
-    for (int y = 0; y < seen.height; ++y)
-        for (int x = 0; x < seen.width; ++x) {
-            bool masked = false;
-            for (auto& m : masks)
-                masked = masked || m.contains({x + 0.5, y + 0.5});
-            if (masked) continue;
-            uint32_t want = expected.pixels()[size_t(y) * expected.stride() / 4 + x];
-            uint32_t got = seen.at(x, y);
-            ++d.compared;
-            for (int shift : {0, 8, 16})
-                if (std::abs(int(want >> shift & 0xff) - int(got >> shift & 0xff)) > kTolerance) {
-                    ++d.differing;
-                    break;
-                }
-        }
-    return d;
-}
 
 class Window : public GameTest {
   protected:

@@ -1,6 +1,8 @@
 #include "engine/run/window.h"
 
 #include "engine/render/render.h"
+#include "engine/run/window_place.h"
+#include "engine/run/window_scale.h"
 
 #include <SDL.h>
 #include <chrono>
@@ -13,6 +15,7 @@ namespace eng {
 
 namespace {
 SDL_Window* g_window = nullptr;
+WindowPlace g_place;
 Uint32 g_wakeEvent = 0;
 
 double nowMs() {
@@ -21,11 +24,14 @@ double nowMs() {
 }
 
 // The game rasterises on the CPU, so frames go straight to the window's own surface: no GPU
-// renderer to start, no texture to upload.
-SDL_Surface* windowSurface(int* w, int* h) {
+// renderer to start, no texture to upload. The surface has the drawable's pixels (SDL makes it
+// SDL_GetWindowSizeInPixels large), which a high-density screen has more of than the window
+// has points.
+SDL_Surface* windowSurface(WindowScale* scale) {
     SDL_Surface* s = SDL_GetWindowSurface(g_window);
-    *w = s ? s->w : 0;
-    *h = s ? s->h : 0;
+    int w = 1, h = 1;
+    SDL_GetWindowSize(g_window, &w, &h);
+    *scale = WindowScale(w, h, s ? s->w : 0, s ? s->h : 0);
     return s;
 }
 
@@ -79,10 +85,14 @@ bool startVideo(std::string* error) {
 
 bool openWindow(const WindowOptions& opts, std::string* error) {
     if (!startVideo(error)) return false;
+    std::optional<WindowPlace> remembered;
+    if (!opts.placeFile.empty()) remembered = readWindowPlace(opts.placeFile);
+    g_place = chooseWindowPlace(
+        remembered, {opts.width, opts.height, opts.sizeGiven, opts.fullscreen}, usableDisplays());
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (opts.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    g_window = SDL_CreateWindow(opts.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                opts.width, opts.height, flags);
+    if (g_place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    g_window = SDL_CreateWindow(opts.title.c_str(), g_place.x, g_place.y, g_place.width,
+                                g_place.height, flags);
     if (!g_window) {
         *error = SDL_GetError();
         return false;
@@ -100,11 +110,11 @@ void closeWindow() {
     g_window = nullptr;
 }
 
-int runWindow(Runtime& rt, const WindowOptions&) {
-    int w = 0, h = 0;
-    SDL_Surface* surface = windowSurface(&w, &h);
-    rt.stage().resize(w, h);
-    Renderer renderer(w, h);
+int runWindow(Runtime& rt, const WindowOptions& opts) {
+    WindowScale scale;
+    SDL_Surface* surface = windowSurface(&scale);
+    rt.stage().resize(scale.stageWidth(), scale.stageHeight());
+    Renderer renderer(scale.stageWidth(), scale.stageHeight());
     rt.http().setWakeup([] {
         SDL_Event e{};
         e.type = g_wakeEvent;
@@ -112,11 +122,7 @@ int runWindow(Runtime& rt, const WindowOptions&) {
     });
     SDL_DisableScreenSaver();
 
-    auto toStage = [&](int x, int y) {
-        int ww = 1, wh = 1;
-        SDL_GetWindowSize(g_window, &ww, &wh);
-        return Point{double(x) * w / ww, double(y) * h / wh};
-    };
+    auto toStage = [&](int x, int y) { return scale.toStage(x, y); };
     bool showAll = true; // the next present shows the whole frame
     auto present = [&] {
         bool drew = renderer.drawIfChanged(rt.stage());
@@ -164,6 +170,8 @@ int runWindow(Runtime& rt, const WindowOptions&) {
                     rt.backKey();
                 else if (e.key.keysym.sym == SDLK_MENU)
                     rt.stage().dispatchStage("key", KeyMenu);
+                else if (e.key.keysym.sym == SDLK_F11)
+                    toggleFullscreen(g_window, &g_place);
                 break;
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
@@ -178,10 +186,17 @@ int runWindow(Runtime& rt, const WindowOptions&) {
                     active = true;
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    surface = windowSurface(&w, &h); // the old surface is gone with the size
-                    renderer.resize(w, h);
-                    rt.stage().resize(w, h);
+                    surface = windowSurface(&scale); // the old surface is gone with the size
+                    renderer.resize(scale.stageWidth(), scale.stageHeight());
+                    rt.stage().resize(scale.stageWidth(), scale.stageHeight());
                     showAll = true;
+                    followPlace(g_window, &g_place);
+                    break;
+                case SDL_WINDOWEVENT_MOVED:
+                    followPlace(g_window, &g_place);
+                    break;
+                case SDL_WINDOWEVENT_CLOSE:
+                    rt.platform().requestExit(0);
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                     showAll = true; // the frame is still drawn: it only needs showing again
@@ -200,6 +215,7 @@ int runWindow(Runtime& rt, const WindowOptions&) {
         present();
     }
     rt.http().setWakeup({});
+    keepPlace(g_window, &g_place, opts.placeFile);
     return code;
 }
 

@@ -12,6 +12,8 @@ struct WindowOptions {
     int width = 1280, height = 768;
     bool fullscreen = false;
     std::string title = "Escape Room";
+    bool sizeGiven = false; // the size was asked for: it wins over the remembered one
+    std::string placeFile;  // where the window's place is kept between runs; empty: nowhere
 };
 
 // Connects to the display. Call it before the program starts a thread of its own: while it
@@ -22,7 +24,8 @@ bool startVideo(std::string* error);
 // Opens the window (starting the video first if startVideo was not called). Returns false
 // with a message in *error when no display is available.
 bool openWindow(const WindowOptions& opts, std::string* error);
-// Runs until the game asks to exit or the window is closed; returns the exit code.
+// Runs until the game asks to exit or the window is closed (F11 toggles full screen), keeps
+// the window's place, and returns the exit code.
 int runWindow(Runtime& rt, const WindowOptions& opts);
 void closeWindow();
 
