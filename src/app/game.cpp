@@ -30,7 +30,7 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
     rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
     if (opts.headless) {
         rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(assets, sounds)));
-        rt->setPlatform(eng::makeHeadlessPlatform(rt->stage()));
+        rt->setPlatform(eng::makeHeadlessPlatform(rt->stage(), opts.back));
     } else {
         rt->setAudio(eng::makeMixerAudio(assets, sounds));
         rt->setPlatform(eng::makeDesktopPlatform(rt->stage()));

@@ -2,6 +2,7 @@
 // the headless state line.
 #pragma once
 
+#include "engine/platform/platform.h"
 #include "engine/run/runtime.h"
 
 #include <memory>
@@ -14,6 +15,8 @@ struct GameOptions {
     bool headless = true;
     int width = 1280, height = 768;
     std::string prefsDir; // where the rating prompt keeps its counts; empty: in memory only
+    // Headless: what a back press the game leaves to the system does (a window never quits).
+    eng::SystemBack back = eng::SystemBack::LeavesApp;
 };
 
 // A runtime with the game's backends: headless runs record sound and URLs; a window plays

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using eng::rt;
 
@@ -135,6 +136,9 @@ void PlayScreen::invSetUpFun() {
     };
     arrow("Larrow", 1, "invLeftMoves", "invLeftStop");
     arrow("Rarrow", 2, "invRightMoves", "invRightStop");
+    for (eng::DisplayObject* o :
+         {static_cast<eng::DisplayObject*>(b), getChildByName("Larrow"), getChildByName("Rarrow")})
+        if (o) o->on("wheel", "invWheelFun", [this](eng::Event& e) { invWheelFun(e.wheel); });
     rt().clock().addStep(this, "invMoveFun", [this] { invMoveFun(); });
 }
 
@@ -188,6 +192,17 @@ void PlayScreen::invArrowDown(int held) {
     invTarget = invGlide && invMoveNum == held ? further(invTarget + d * kPitch, next, d) : next;
     invMoveNum = held;
     invGlide = false;
+}
+
+// Towards the user the row brings later items in, as the right arrow does; away, earlier ones.
+// A turn of more notches than the row has items moves it no further.
+void PlayScreen::invWheelFun(int notches) {
+    int held = notches > 0 ? 2 : 1;
+    int taps = std::min(std::abs(notches), int(invArray.size()));
+    for (int i = 0; i < taps; ++i) {
+        invArrowDown(held);
+        invArrowUp();
+    }
 }
 
 // Let go: the row stops at once where it stands on its target, and glides on otherwise.

@@ -21,9 +21,9 @@ PlayScreen::~PlayScreen() {
     // Shown "cong" discards the play screen, whether or not the game ended by completion.
     if (!eng::hasRuntime()) return;
     auto& stage = rt().stage();
-    for (auto [type, id] :
-         {std::pair{"touchBegin", "onTouchBegin"}, std::pair{"touchEnd", "onTouchEnd"},
-          std::pair{"release", "bstopdrag"}, std::pair{"move", "MoveFun"}})
+    for (auto [type, id] : {std::pair{"touchBegin", "onTouchBegin"},
+                            std::pair{"touchEnd", "onTouchEnd"}, std::pair{"release", "bstopdrag"},
+                            std::pair{"move", "MoveFun"}, std::pair{"key", "arrowKeyFun"}})
         stage.off(type, id);
     if (stage.dragged() == curinvMc) stage.stopDrag();
 }
@@ -56,6 +56,7 @@ void PlayScreen::setUp() {
     // The glow of the pick-ups that lie in the views themselves is built per pick-up.
     showView("main");
     SwipeAndTap();
+    rt().stage().on("key", "arrowKeyFun", [this](eng::Event& e) { arrowKeyFun(e); });
     if (auto* card = dynamic_cast<eng::Container*>(barItem("Colorclue"))) {
         if (auto* c = card->getChildByName("Crayons")) c->setVisible(false);
         if (auto* p = card->getChildByName("Paper4")) p->setVisible(false);

@@ -53,6 +53,8 @@ class PlayScreen : public eng::Clip {
     void leftbtnFun();
     void rightbtnFun();
     void downbtnFun();
+    // Left, Right and Down keys: a tap on the arrow of that way, where a press would reach it.
+    void arrowKeyFun(eng::Event& e);
     void clsbtnfun();
     void onTouchBegin(eng::Event& e);
     void onTouchEnd(eng::Event& e);
@@ -80,6 +82,8 @@ class PlayScreen : public eng::Clip {
     void invRevArrangeFun();
     void invResetFun(size_t k);
     void invMoveFun();
+    // The mouse wheel over the bar: each notch is a tap on the arrow of its way.
+    void invWheelFun(int notches);
     void invArrowDown(int held); // invLeftMoves (1), invRightMoves (2)
     void invArrowUp();           // invLeftStop, invRightStop
     double rowX() const;         // where item 1 stands in the row as it is now

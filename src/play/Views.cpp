@@ -138,6 +138,16 @@ void PlayScreen::downbtnFun() {
     if (const char* wall = returnWall(currentLabel())) showView(wall);
 }
 
+// The keys tap the arrows themselves, so a hidden arrow, input blocked or anything over the
+// arrow stops the key as it stops a finger.
+void PlayScreen::arrowKeyFun(eng::Event& e) {
+    const char* arrow = e.key == eng::KeyLeft    ? "leftbtn"
+                        : e.key == eng::KeyRight ? "rightbtn"
+                        : e.key == eng::KeyDown  ? "downbtn"
+                                                 : nullptr;
+    if (arrow) rt().stage().tapObject(getChildByName(arrow));
+}
+
 // ---- swipes
 
 void PlayScreen::remov() {

@@ -68,6 +68,7 @@ void Shell::setUp() {
     stage.on("activate", "sndOn", [this](eng::Event&) { sndOn(); });
     rt().platform().keepAwake(true);
     stage.on("key", "CheckKeypress", [this](eng::Event& e) { CheckKeypress(e); });
+    stage.on("dismiss", "conDefaultFun", [this](eng::Event&) { conDefaultFun(); });
     play(); // on to "start"
 }
 
@@ -111,6 +112,11 @@ void Shell::cfun() {
     }
 }
 
+void Shell::conDefaultFun() {
+    if (auto* dialog = exitBg() ? exitBg()->asContainer() : nullptr)
+        rt().stage().tapObject(dialog->getChildByName("conBtn"));
+}
+
 void Shell::RateQuitFun() {
     rt().platform().requestExit(0);
 }
@@ -129,7 +135,8 @@ eng::DisplayObject* Shell::walkthroughPanel() const {
 }
 
 void Shell::CheckKeypress(eng::Event& e) {
-    if (e.key != eng::KeyBack) return; // menu and search keys are ignored
+    if (e.key == eng::KeyAccept) conDefaultFun();
+    if (e.key != eng::KeyBack) return; // menu, search and arrow keys are not the shell's
     Root* r = root();
     if (!r) return;
     if (r->sw_view) {

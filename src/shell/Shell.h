@@ -34,7 +34,10 @@ class Shell : public eng::Clip {
     // Operations of the screens and of the play screen.
     void gamepfun(); // exit dialog
     void cfun();     // continue
-    void reset();    // new game
+    // The dialog's default answer, CONTINUE tapped as a pointer would tap it: Enter or Space,
+    // and a back press that the desktop's system answers for the game.
+    void conDefaultFun();
+    void reset(); // new game
     void RateQuitFun();
     void CheckKeypress(eng::Event& e);
     void sndOff();

@@ -32,6 +32,8 @@ class ScriptReader : public GameTest {
 TEST_F(ScriptReader, RefusesWhatCannotBeMeantOnTheLineThatSaysIt) {
     const std::string range = "a coordinate is a number from -100000 to 100000, not ";
     const std::string size = "resize takes a width and a height, whole pixels 1 to 16384";
+    const std::string keys = "key takes one of Escape, Left, Right, Down, Return, space, Menu";
+    const std::string notches = "wheel takes a point and whole notches from -100 to 100";
     const ScriptCase cases[] = {
         {"wait NaN", "wait nan\n", 1, "s.txt:1: wait takes milliseconds from 0 to 3600000"},
         {"wait infinity", "wait inf\n", 1, "s.txt:1: wait takes milliseconds"},
@@ -58,6 +60,17 @@ TEST_F(ScriptReader, RefusesWhatCannotBeMeantOnTheLineThatSaysIt) {
         {"resize zero", "resize 0 100\n", 1, "s.txt:1: " + size},
         {"resize fraction", "resize 100.5 100\n", 1, "s.txt:1: " + size},
         {"resize one side", "resize 100\n", 1, "s.txt:1: " + size},
+        {"key without a name", "key\n", 1, "s.txt:1: " + keys},
+        {"key of no such name", "key F13\n", 1, "s.txt:1: " + keys},
+        {"key named in the wrong case", "key left\n", 1, "s.txt:1: " + keys},
+        {"two keys", "key Left Right\n", 1, "s.txt:1: " + keys},
+        {"wheel without notches", "wheel 10 20\n", 1,
+         "s.txt:1: a point is two numbers X Y or one instance path"},
+        {"wheel without a point", "wheel 3\n", 1, "s.txt:1: " + notches},
+        {"wheel half a notch", "wheel 10 20 0.5\n", 1, "s.txt:1: " + notches},
+        {"wheel of too many notches", "wheel 10 20 101\n", 1, "s.txt:1: " + notches},
+        {"wheel NaN", "wheel 10 20 nan\n", 1, "s.txt:1: " + notches},
+        {"wheel far away", "wheel 1e9 20 1\n", 1, "s.txt:1: " + range + "\"1e9\""},
         {"the line counts blanks and comments", "frames 1\n\n# a note\nwait soon\n", 1,
          "s.txt:4: wait takes milliseconds"},
         {"control bytes are escaped", "jump\x1b[2J\x07 1 2\n", 1,
@@ -117,6 +130,34 @@ TEST_F(ScriptReader, TakesTheEdgesOfWhatIsLegal) {
         EXPECT_EQ(game->stage().stageWidth(), s.w);
         EXPECT_EQ(game->stage().stageHeight(), s.h);
     }
+}
+
+TEST_F(ScriptReader, KeysAndTheWheelReachTheGameAsTheWindowGivesThem) {
+    std::vector<int> keys;
+    std::vector<std::pair<int, eng::Point>> turns;
+    game->stage().on("key", "test", [&](eng::Event& e) { keys.push_back(e.key); });
+    game->stage().on("wheel", "test", [&](eng::Event& e) { turns.push_back({e.wheel, e.stage}); });
+    EXPECT_EQ(run("key Left\nkey Right\nkey Down\nkey Return\nkey space\nkey Menu\n"), 0) << err;
+    EXPECT_EQ(keys, (std::vector<int>{eng::KeyLeft, eng::KeyRight, eng::KeyDown, eng::KeyAccept,
+                                      eng::KeyAccept, eng::KeyMenu}));
+    EXPECT_EQ(run("wheel 100 200 -3\nwheel gameAll.playbtn 100\nwheel 5 5 -100\n"), 0) << err;
+    const eng::Point play =
+        eng::resolvePath(*game, "gameAll.playbtn", &err)->visibleStageBounds().centre();
+    ASSERT_EQ(turns.size(), 3u);
+    EXPECT_EQ(turns[0].first, -3);
+    EXPECT_EQ(turns[0].second.x, 100);
+    EXPECT_EQ(turns[0].second.y, 200);
+    EXPECT_EQ(turns[1].first, 100);
+    EXPECT_EQ(turns[1].second.x, play.x);
+    EXPECT_EQ(turns[1].second.y, play.y);
+    EXPECT_EQ(turns[2].first, -100);
+    EXPECT_EQ(game->stage().pointer().x, 5) << "the wheel turns where the pointer stands";
+    keys.clear();
+    EXPECT_EQ(run("key Escape\n"), 0) << err;
+    EXPECT_EQ(keys, std::vector<int>{eng::KeyBack}) << "Escape is the back key";
+    EXPECT_TRUE(state()["overlays"]["exitDialog"]);
+    game->stage().off("key", "test");
+    game->stage().off("wheel", "test");
 }
 
 TEST_F(ScriptReader, ADragMovesEveryFewPixelsButNeverMoreThanAThousandTimes) {

@@ -1,10 +1,13 @@
 // The game in a real SDL window on a virtual X display, played through X input: its first
-// frame, PLAY and START, the exit dialog raised by Escape and by leaving the window, and the
-// dialog's EXIT. The same game runs headless beside it, driven through the same taps: it tells
-// where each button is and what the window should show.
+// frame, PLAY and START, the exit dialog raised by Escape and answered by a second Escape, by
+// Enter and by Space, the background (a hidden window, not one that lost the focus), the
+// dialog's EXIT, the arrow keys, the wheel over the bar and the hand cursor. The same game runs
+// headless beside it, driven through the taps the keys stand for: it tells where each button is
+// and what the window should show.
 #include "frame_compare.h"
 #include "game/harness.h"
 #include "virtual_display.h"
+#include "x_cursor.h"
 
 #include "engine/render/render.h"
 
@@ -112,6 +115,47 @@ class Window : public GameTest {
 
     void key(const std::string& name) { ASSERT_TRUE(display.xdotool({"key", name}, kCommand)); }
 
+    // Where the object at `path` stands in the window, by the headless game.
+    eng::Point at(const std::string& path) {
+        std::string error;
+        eng::DisplayObject* o = eng::resolvePath(*game, path, &error);
+        EXPECT_NE(o, nullptr) << error;
+        return o ? o->visibleStageBounds().centre() : eng::Point{};
+    }
+    // Moves the pointer to `p` in the window and, with `button`, clicks it there (4 and 5 are
+    // the wheel's notches away from and towards the player); then it rests off the window again.
+    void pointAt(eng::Point p, const char* button = nullptr) {
+        std::vector<std::string> args = {"mousemove", "--window", window, std::to_string(int(p.x)),
+                                         std::to_string(int(p.y))};
+        if (button) args.insert(args.end(), {"click", button});
+        ASSERT_TRUE(display.xdotool(args, kCommand));
+    }
+    void rest() { ASSERT_TRUE(display.xdotool({"mousemove", "0", "0"}, kCommand)); }
+
+    // Waits until the server shows `want` as the pointer's cursor.
+    ::testing::AssertionResult cursorBecomes(const CursorImage& want) {
+        auto deadline = std::chrono::steady_clock::now() + kPatience;
+        do {
+            if (shownCursor(display.name()) == want) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(20ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return ::testing::AssertionFailure() << "the cursor never changed to the one expected";
+    }
+
+    // PLAY, then START, in both games: the room with its bar set up.
+    void enterRoom() {
+        wait(1000);
+        ASSERT_TRUE(showsTheSame()) << "the first frame is presented";
+        ASSERT_NO_FATAL_FAILURE(click("gameAll.playbtn"));
+        wait(1000);
+        ASSERT_EQ(state()["screen"], "how");
+        ASSERT_TRUE(showsTheSame()) << "PLAY leads to the how-to screen";
+        ASSERT_NO_FATAL_FAILURE(click("gameAll.skipbtn"));
+        wait(3000); // the loader stays over the room for two and a half seconds
+        ASSERT_EQ(state()["screen"], "game");
+        ASSERT_TRUE(showsTheSame(clock())) << "START leads into the room";
+    }
+
     // The clock counts real seconds in the window and virtual ones headless.
     std::vector<eng::Rect> clock() {
         std::string error;
@@ -128,26 +172,25 @@ class Window : public GameTest {
 struct Leaving {
     const char* label;
     std::vector<std::vector<std::string>> away, back;
+    bool background; // the game went to the background: the exit dialog on its return
 };
 
-TEST_F(Window, PlaysToTheRoomAndLeavesByTheExitDialog) {
-    wait(1000);
-    ASSERT_TRUE(showsTheSame()) << "the first frame is presented";
+TEST_F(Window, EscapeNeverQuitsOnlyAHiddenWindowIsInTheBackgroundAndExitLeaves) {
+    ASSERT_NO_FATAL_FAILURE(enterRoom());
 
-    ASSERT_NO_FATAL_FAILURE(click("gameAll.playbtn"));
-    wait(1000);
-    ASSERT_EQ(state()["screen"], "how");
-    ASSERT_TRUE(showsTheSame()) << "PLAY leads to the how-to screen";
-
-    ASSERT_NO_FATAL_FAILURE(click("gameAll.skipbtn"));
-    wait(3000); // the loader stays over the room for two and a half seconds
-    ASSERT_EQ(state()["screen"], "game");
-    ASSERT_TRUE(showsTheSame(clock())) << "START leads into the room";
-
-    ASSERT_NO_FATAL_FAILURE(key("Escape"));
-    back();
-    ASSERT_TRUE(state()["overlays"]["exitDialog"]);
-    ASSERT_TRUE(showsTheSame(clock())) << "Escape raises the exit dialog";
+    // Escape is the back key; pressed again it answers the dialog as CONTINUE does, and so do
+    // Enter and Space: the game is left by EXIT alone.
+    for (const char* answer : {"Escape", "Return", "space"}) {
+        SCOPED_TRACE(answer);
+        ASSERT_NO_FATAL_FAILURE(key("Escape"));
+        back();
+        ASSERT_TRUE(state()["overlays"]["exitDialog"]);
+        ASSERT_TRUE(showsTheSame(clock())) << "Escape raises the exit dialog";
+        ASSERT_NO_FATAL_FAILURE(key(answer));
+        tap("gameAll.exitBg.conBtn");
+        ASSERT_FALSE(state()["overlays"]["exitDialog"]);
+        ASSERT_TRUE(showsTheSame(clock())) << "answered as CONTINUE, and the game goes on";
+    }
 
     auto root = display.xdotool({"search", "--maxdepth", "0", "--name", ""}, kCommand);
     ASSERT_TRUE(root);
@@ -155,10 +198,12 @@ TEST_F(Window, PlaysToTheRoomAndLeavesByTheExitDialog) {
     const Leaving ways[] = {
         {"focus taken by another window",
          {{"windowfocus", "--sync", "ROOT"}},
-         {{"windowfocus", "--sync", "WINDOW"}}},
-        {"window hidden and shown again, as minimising does",
+         {{"windowfocus", "--sync", "WINDOW"}},
+         false},
+        {"window hidden and shown again, as minimising does without a window manager",
          {{"windowunmap", "--sync", "WINDOW"}},
-         {{"windowmap", "--sync", "WINDOW"}, {"windowfocus", "--sync", "WINDOW"}}},
+         {{"windowmap", "--sync", "WINDOW"}, {"windowfocus", "--sync", "WINDOW"}},
+         true},
     };
     auto run = [&](std::vector<std::string> command) {
         for (auto& word : command)
@@ -167,24 +212,151 @@ TEST_F(Window, PlaysToTheRoomAndLeavesByTheExitDialog) {
     };
     for (const Leaving& way : ways) {
         SCOPED_TRACE(way.label);
-        ASSERT_NO_FATAL_FAILURE(click("gameAll.exitBg.conBtn"));
-        ASSERT_FALSE(state()["overlays"]["exitDialog"]);
-        ASSERT_TRUE(showsTheSame(clock())) << "CONTINUE closes the dialog";
         for (auto& command : way.away)
             run(command);
+        // Long enough for SDL to tell a focus that stays away (it waits 200 ms for it to come
+        // back) and for the game's clock to wake the loop meanwhile.
+        std::this_thread::sleep_for(1500ms);
         for (auto& command : way.back)
             run(command);
-        background();
-        foreground();
-        ASSERT_TRUE(state()["overlays"]["exitDialog"]);
-        ASSERT_TRUE(showsTheSame(clock())) << "coming back raises the exit dialog";
+        if (way.background) {
+            background();
+            foreground();
+            ASSERT_TRUE(state()["overlays"]["exitDialog"]);
+            ASSERT_TRUE(showsTheSame(clock())) << "coming back raises the exit dialog";
+            ASSERT_NO_FATAL_FAILURE(click("gameAll.exitBg.conBtn"));
+        } else {
+            // The game goes on as it was: the right arrow's key turns the wall, as it could
+            // not under a dialog.
+            ASSERT_NO_FATAL_FAILURE(key("Right"));
+            tap("gameAll.games.rightbtn");
+            ASSERT_EQ(state()["view"], "f1");
+            ASSERT_TRUE(showsTheSame(clock())) << "nothing paused, no dialog";
+            ASSERT_NO_FATAL_FAILURE(key("Left"));
+            tap("gameAll.games.leftbtn");
+        }
+        ASSERT_FALSE(state()["overlays"]["exitDialog"]);
+        ASSERT_TRUE(showsTheSame(clock()));
     }
 
+    ASSERT_NO_FATAL_FAILURE(key("Escape"));
+    back();
     ASSERT_NO_FATAL_FAILURE(click("gameAll.exitBg.exitBtn"));
     ASSERT_TRUE(exited());
     auto status = player.waitFor(kPatience);
     ASSERT_TRUE(status) << "EXIT leaves the game";
     EXPECT_EQ(*status, 0) << player.err();
+}
+
+// One step of play in both games: a key in the window where the headless game taps the arrow it
+// stands for, a click in both, or the wheel over an object in the window where the headless
+// game taps the bar arrow of that way.
+struct Step {
+    enum Kind { Key, Click, Wheel } kind;
+    const char* what;  // the key, the clicked path, or the path the wheel turns over
+    const char* twin;  // what the headless game taps (a key or the wheel); empty: nothing
+    const char* notch; // the wheel's button: "4" away from the player, "5" towards
+    double waitMs;     // what the step sets going lasts this long
+};
+
+TEST_F(Window, ArrowKeysTurnTheWallsTheWheelTurnsTheBarAndTheHandShowsWhatTakesATap) {
+    ASSERT_NO_FATAL_FAILURE(rest());
+    auto hand = fontCursor(display.name(), FontCursor::Hand);
+    auto arrow = fontCursor(display.name(), FontCursor::Arrow);
+    ASSERT_TRUE(hand && arrow) << "the server tells no cursor";
+    ASSERT_NE(*hand, *arrow);
+    ASSERT_NO_FATAL_FAILURE(enterRoom());
+
+    // The pointer goes from what takes a tap to what does not and back, so each check sees the
+    // cursor change.
+    const struct {
+        const char* label;
+        const char* path; // empty: the point `p`
+        eng::Point p;
+        bool hand;
+    } pointers[] = {
+        {"the right arrow", "gameAll.games.rightbtn", {}, true},
+        {"a bare corner of the wall", "", {3, 3}, false},
+        {"a hotspot", "gameAll.games.mv1", {}, true},
+        {"the bar's strip beside its slots", "", {400, 463}, false},
+        {"the bar's help button", "gameAll.games.speedControl.helpBut", {}, true},
+    };
+    for (const auto& c : pointers) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(pointAt(*c.path ? at(c.path) : c.p));
+        EXPECT_TRUE(cursorBecomes(c.hand ? *hand : *arrow));
+    }
+    ASSERT_NO_FATAL_FAILURE(rest());
+
+    // Round the room by keys and clicks, picking up the five objects that lie in the views
+    // themselves; then the wheel turns the row of five.
+    const Step steps[] = {
+        {Step::Key, "Right", "gameAll.games.rightbtn", nullptr, 500},
+        {Step::Key, "Left", "gameAll.games.leftbtn", nullptr, 500},
+        {Step::Key, "Left", "", nullptr, 100}, // no left arrow on main
+        {Step::Key, "Down", "", nullptr, 100}, // nor a down arrow on a wall
+        {Step::Key, "Right", "gameAll.games.rightbtn", nullptr, 500},
+        {Step::Click, "gameAll.games.mv10", nullptr, nullptr, 500},
+        {Step::Key, "Right", "", nullptr, 100}, // a close-up has the down arrow alone
+        {Step::Click, "gameAll.games.circle1", nullptr, nullptr, 2000},
+        {Step::Key, "Down", "gameAll.games.downbtn", nullptr, 500},
+        {Step::Click, "gameAll.games.mv11", nullptr, nullptr, 500},
+        {Step::Click, "gameAll.games.book1", nullptr, nullptr, 2000},
+        {Step::Key, "Down", "gameAll.games.downbtn", nullptr, 500},
+        {Step::Click, "gameAll.games.mv13", nullptr, nullptr, 500},
+        {Step::Click, "gameAll.games.paper4", nullptr, nullptr, 2000},
+        {Step::Key, "Down", "gameAll.games.downbtn", nullptr, 500},
+        {Step::Key, "Right", "gameAll.games.rightbtn", nullptr, 500},
+        {Step::Click, "gameAll.games.mv14", nullptr, nullptr, 500},
+        {Step::Click, "gameAll.games.polygon2", nullptr, nullptr, 2000},
+        {Step::Key, "Down", "gameAll.games.downbtn", nullptr, 500},
+        {Step::Click, "gameAll.games.mv16", nullptr, nullptr, 500},
+        {Step::Click, "gameAll.games.letter2", nullptr, nullptr, 2000},
+        {Step::Key, "Down", "gameAll.games.downbtn", nullptr, 500},
+        // Five items: the first stands left of the window.
+        {Step::Wheel, "gameAll.games.speedControl.Letter2", "gameAll.games.Larrow", "4", 1000},
+        {Step::Wheel, "gameAll.games.speedControl.Circle1", "gameAll.games.Rarrow", "5", 1000},
+        {Step::Wheel, "gameAll.games.speedControl.Letter2", "", "5", 100}, // at the row's end
+        {Step::Wheel, "gameAll.games.mv15", "", "4", 100},                 // over the room
+        {Step::Key, "Left", "gameAll.games.leftbtn", nullptr, 500},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE("step " + std::to_string(&s - steps) + ": " + s.what +
+                     (s.notch ? std::string(" notch ") + s.notch : ""));
+        switch (s.kind) {
+        case Step::Key:
+            ASSERT_NO_FATAL_FAILURE(key(s.what));
+            break;
+        case Step::Click:
+            ASSERT_NO_FATAL_FAILURE(click(s.what));
+            break;
+        case Step::Wheel:
+            ASSERT_NO_FATAL_FAILURE(pointAt(at(s.what), s.notch));
+            ASSERT_NO_FATAL_FAILURE(rest());
+            break;
+        }
+        if (s.twin && *s.twin) tap(s.twin);
+        wait(s.waitMs);
+        ASSERT_TRUE(showsTheSame(clock()));
+        // The window runs on the wall clock: what ends after the last frame changed (input let
+        // go once a picked-up item has landed) is given the time it takes there too.
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(s.waitMs)));
+    }
+    EXPECT_EQ(state()["bar"],
+              nlohmann::json::array({"Circle1", "Book1", "Paper4", "Polygon2", "Letter2"}));
+
+    // A bar item takes a press (the hand); under the exit dialog nothing of the room does, and
+    // the dialog's CONTINUE does.
+    ASSERT_NO_FATAL_FAILURE(pointAt(at("gameAll.games.speedControl.Polygon2")));
+    EXPECT_TRUE(cursorBecomes(*hand)) << "a bar item";
+    ASSERT_NO_FATAL_FAILURE(key("Escape"));
+    back();
+    ASSERT_NO_FATAL_FAILURE(pointAt(at("gameAll.games.rightbtn")));
+    EXPECT_TRUE(cursorBecomes(*arrow)) << "the arrow under the exit dialog";
+    ASSERT_NO_FATAL_FAILURE(pointAt(at("gameAll.exitBg.conBtn")));
+    EXPECT_TRUE(cursorBecomes(*hand)) << "the dialog's CONTINUE";
+    ASSERT_NO_FATAL_FAILURE(rest());
+    ASSERT_TRUE(showsTheSame(clock()));
 }
 
 } // namespace

@@ -188,6 +188,34 @@ TEST_F(WebViewTest, ExitIsRememberedWithItsCode) {
     EXPECT_TRUE(platform->exitRequested());
 }
 
+// A back press the game leaves to the system: a phone leaves the application; the desktop never
+// quits on a key, it has the stage hear "dismiss" instead.
+TEST_F(StageTest, BackLeftToTheSystemLeavesOnlyOnAPhone) {
+    struct Case {
+        const char* label;
+        std::function<std::unique_ptr<eng::Platform>()> make;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"headless as a phone", [this] { return eng::makeHeadlessPlatform(*stage); }, true},
+        {"headless as the desktop",
+         [this] { return eng::makeHeadlessPlatform(*stage, eng::SystemBack::Dismisses); }, false},
+        {"the desktop", [this] { return eng::makeDesktopPlatform(*stage); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        int dismissed = 0;
+        stage->on("dismiss", "count", [&](eng::Event&) { ++dismissed; });
+        auto platform = c.make();
+        platform->backLeftToSystem();
+        int code = -1;
+        EXPECT_EQ(platform->exitRequested(&code), c.leaves);
+        EXPECT_EQ(code, c.leaves ? 0 : -1);
+        EXPECT_EQ(dismissed, c.leaves ? 0 : 1);
+        stage->off("dismiss", "count");
+    }
+}
+
 TEST_F(WebViewTest, DestroyingThePlatformTakesThePanelAway) {
     platform->showWebView({0, 0, 1280, 768}, "https://example.com/");
     ASSERT_EQ(stage->numChildren(), 2u);

@@ -253,6 +253,79 @@ INSTANTIATE_TEST_SUITE_P(
                   "Square3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The mouse wheel over the bar: a notch does what a tap on the arrow of its way does (away from
+// the player the left arrow, towards the player the right one), so the row glides one slot,
+// within the same ends; elsewhere, or while input is blocked, the wheel does nothing.
+struct WheelCase {
+    const char* name;
+    int items;
+    const char* scrollFirst; // an arrow held to its end before, or nullptr
+    const char* over;        // a path, or "" for the bar's background between the slots
+    std::vector<int> turns;  // notches of each turn, three frames apart
+    bool blocked;
+    double firstAtRest;
+};
+void PrintTo(const WheelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class Wheel : public Bar, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(Wheel, TurnsTheRowAsTapsOnItsArrows) {
+    const WheelCase& c = GetParam();
+    enterRoom();
+    giveFirst(c.items);
+    if (c.scrollFirst) {
+        hold(c.scrollFirst, 60);
+        frames(5);
+    }
+    if (c.blocked) games().DisabledFunc();
+    const eng::Point background{640, 740}; // the bar's strip, right of the last slot's item
+    eng::Point at = *c.over ? centre(c.over) : background;
+    for (int n : c.turns) {
+        game->stage().wheel(at, n);
+        frames(3);
+    }
+    frames(60);
+    EXPECT_EQ(games().invMoveNum, 0) << "the glide ends";
+    std::vector<double> rest = xs();
+    EXPECT_EQ(rest.front(), c.firstAtRest);
+    for (size_t k = 1; k < rest.size(); ++k)
+        EXPECT_EQ(rest[k], rest[k - 1] + 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notches, Wheel,
+    ::testing::Values(
+        // Seven items stand right-aligned: item 1 at -200; left-aligned it is at 100.
+        WheelCase{
+            "AwayOverAnItem", 7, nullptr, "gameAll.games.speedControl.Square1", {-1}, false, -100},
+        WheelCase{"AwayOverTheBackground", 7, nullptr, "", {-1}, false, -100},
+        WheelCase{
+            "TowardsOverAnItem", 7, "Larrow", "gameAll.games.speedControl.Square1", {1}, false, 0},
+        WheelCase{"OverTheLeftArrow", 7, nullptr, "gameAll.games.Larrow", {-1}, false, -100},
+        WheelCase{"OverTheRightArrow", 7, "Larrow", "gameAll.games.Rarrow", {1}, false, 0},
+        WheelCase{"TwoNotchesTwoSlots", 7, nullptr, "", {-2}, false, 0},
+        WheelCase{"ANotchInAGlide", 7, nullptr, "", {-1, -1}, false, 0},
+        WheelCase{"NoFurtherThanTheLeftEnd", 7, nullptr, "", {-5}, false, 100},
+        WheelCase{"NothingAtTheRightEnd", 7, nullptr, "", {1}, false, -200},
+        WheelCase{"FourItemsDoNotMove", 4, nullptr, "", {-1, 1}, false, 100},
+        WheelCase{"NothingOverTheRoom", 7, nullptr, "gameAll.games.mv1", {-1, -1}, false, -200},
+        WheelCase{"NothingWhileInputIsBlocked", 7, nullptr, "", {-1}, true, -200}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Bar, WheelDoesNothingBeforeTheBarIsSetUp) {
+    startGame();
+    tap("gameAll.playbtn");
+    touch(centre("gameAll.skipbtn"));
+    wait(100);
+    giveFirst(7);
+    ASSERT_FALSE(games().getChildByName("speedControl")->visible());
+    game->stage().wheel({640, 740}, -1);
+    wait(2600); // the bar is set up meanwhile; the wheel before it is forgotten
+    ASSERT_TRUE(games().getChildByName("speedControl")->visible());
+    EXPECT_EQ(xs().front(), -200);
+}
+
 struct WaitCase {
     const char* label;
     bool reachable;

@@ -23,6 +23,9 @@ class GameTest : public ::testing::Test {
     long httpTimeoutMs = 2000; // the game's HTTP time-out, set before startGame
     // Changes the settings that the game is built with (the rating page is fixed then).
     std::function<void(Settings&)> beforeBuild;
+    // What a back press the game leaves to the system does: a phone's by default, the
+    // desktop's with Dismisses. Set before startGame.
+    eng::SystemBack systemBack = eng::SystemBack::LeavesApp;
 
     // Starts the game; the probe goes to `probeUrl` (a refusing port by default).
     void startGame(const std::string& probeUrl = refusedUrl("/amfphp/gateway.php"), int w = 1280,
@@ -41,7 +44,7 @@ class GameTest : public ::testing::Test {
         settings().videoPolicyHost = refusedUrl("");
         settings().videoPlayerHost = refusedUrl("");
         if (beforeBuild) beforeBuild(settings());
-        game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
+        game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, "", systemBack});
         game->start();
         wait(200);
     }
@@ -67,6 +70,21 @@ class GameTest : public ::testing::Test {
     }
     void back() {
         game->backKey();
+        wait(100);
+    }
+    // A key of the window (Escape goes to back()).
+    void key(eng::Key k) {
+        game->key(k);
+        wait(100);
+    }
+    // The wheel turned `notches` (positive towards the user) over the centre of a visible object.
+    void wheel(const std::string& path, int notches) {
+        std::string error;
+        eng::DisplayObject* o = eng::resolvePath(*game, path, &error);
+        ASSERT_NE(o, nullptr) << error;
+        eng::Point p = o->visibleStageBounds().centre();
+        game->stage().pointerMove(p);
+        game->stage().wheel(p, notches);
         wait(100);
     }
     void background() {

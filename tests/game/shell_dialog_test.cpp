@@ -77,6 +77,58 @@ TEST_P(BackKey, ReturnFromTheBackgroundShowsTheDialogWithTheMusicOff) {
     EXPECT_TRUE(state()["music"]);
 }
 
+// What the dialog's answer leaves: the same whether CONTINUE was tapped, Enter or Space was
+// pressed, or the desktop answered a second back press.
+nlohmann::json afterAnswer(nlohmann::json s) {
+    return {{"screen", s["screen"]},     {"view", s["view"]},     {"shell", s["shell"]},
+            {"overlays", s["overlays"]}, {"sounds", s["sounds"]}, {"music", s["music"]},
+            {"store", s["store"]}};
+}
+
+TEST_P(BackKey, OnTheDesktopTheSecondPressAnswersContinueAndNeverLeaves) {
+    systemBack = eng::SystemBack::Dismisses;
+    startGame();
+    go(GetParam());
+    back();
+    state();
+    tap("gameAll.exitBg.conBtn");
+    nlohmann::json tapped = afterAnswer(state());
+    ASSERT_FALSE(tapped["overlays"]["exitDialog"]);
+    back();
+    EXPECT_TRUE(state()["overlays"]["exitDialog"]);
+    back();
+    EXPECT_FALSE(exited()) << "the desktop never quits on a key";
+    EXPECT_EQ(afterAnswer(state()), tapped) << "as CONTINUE: same sounds, same state";
+    // The dialog raised by coming back from the background: the first press marks it, the
+    // second answers it.
+    background();
+    foreground();
+    back();
+    EXPECT_TRUE(state()["overlays"]["exitDialog"]);
+    back();
+    EXPECT_FALSE(exited());
+    EXPECT_EQ(afterAnswer(state()), tapped);
+}
+
+TEST_P(BackKey, EnterAndSpaceAnswerTheExitDialogAsContinueAndNothingElse) {
+    startGame();
+    go(GetParam());
+    for (eng::Key k : {eng::KeyAccept, eng::KeyAccept}) {
+        nlohmann::json before = afterAnswer(state());
+        key(k);
+        EXPECT_EQ(afterAnswer(state()), before) << "no dialog: the screen takes no Enter";
+    }
+    back();
+    state();
+    tap("gameAll.exitBg.conBtn");
+    nlohmann::json tapped = afterAnswer(state());
+    back();
+    state();
+    key(eng::KeyAccept);
+    EXPECT_EQ(afterAnswer(state()), tapped);
+    EXPECT_FALSE(exited());
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, BackKey,
                          ::testing::Values("start", "ins", "how", "game", "cong"));
 
@@ -129,6 +181,43 @@ TEST_F(GameTest, ContinueLeavesThePauseToTheOverlayThatHoldsIt) {
     EXPECT_FALSE(s["shell"]["Pause"]);
     EXPECT_FALSE(s["shell"]["gameDisable"]);
     EXPECT_FALSE(s["overlays"]["volume"]);
+}
+
+TEST_F(GameTest, OnTheDesktopAnAnsweredDialogLeavesThePauseToTheOverlayThatHoldsIt) {
+    systemBack = eng::SystemBack::Dismisses;
+    startGame();
+    tap("gameAll.playbtn");
+    tap("gameAll.skipbtn");
+    shell().muteFun(); // the volume panel, opened from the play screen's help
+    back();
+    back();
+    auto s = state();
+    EXPECT_FALSE(s["overlays"]["exitDialog"]);
+    EXPECT_TRUE(s["shell"]["Pause"]);
+    EXPECT_TRUE(s["shell"]["gameDisable"]);
+    EXPECT_TRUE(s["overlays"]["volume"]);
+    EXPECT_FALSE(exited());
+}
+
+TEST_F(GameTest, EnterLeavesTheExitDialogAloneWhileTheRatingPromptCoversIt) {
+    LocalServer server;
+    server.server.Get("/amfphp/gateway.php", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content("ok", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    startGame(server.url("/amfphp/gateway.php"));
+    for (int i = 0; i < 50 && root().netStatus == 0; ++i)
+        wait(20);
+    ASSERT_EQ(root().netStatus, 1);
+    back(); // the first launch occasion
+    tap("gameAll.exitBg.conBtn");
+    back(); // the second shows the prompt over the dialog
+    ASSERT_TRUE(state()["overlays"]["rating"]);
+    key(eng::KeyAccept);
+    auto s = state();
+    EXPECT_TRUE(s["overlays"]["rating"]);
+    EXPECT_TRUE(s["overlays"]["exitDialog"]) << "CONTINUE lies under the prompt, out of reach";
+    EXPECT_TRUE(s["shell"]["Pause"]);
 }
 
 TEST_F(GameTest, AppListPageIsClosedByTheBackKeyAlone) {

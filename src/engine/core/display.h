@@ -21,8 +21,9 @@ struct Event {
     std::string type;
     DisplayObject* target = nullptr;
     DisplayObject* currentTarget = nullptr;
-    Point stage; // pointer position in stage pixels
-    int key = 0; // key events
+    Point stage;   // pointer position in stage pixels
+    int key = 0;   // key events
+    int wheel = 0; // wheel events: notches turned, positive towards the user
     bool consumed = false;
 };
 using Handler = std::function<void(Event&)>;

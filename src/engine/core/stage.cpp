@@ -54,7 +54,7 @@ DisplayObject* Stage::hitTest(Point p) {
     return nullptr;
 }
 
-void Stage::bubble(const std::string& type, DisplayObject* target, Point p) {
+void Stage::bubble(const std::string& type, DisplayObject* target, Point p, int wheel) {
     std::vector<ObjPtr> path;
     for (DisplayObject* o = target; o; o = o->parent()) {
         auto sp = o->weak_from_this().lock();
@@ -67,6 +67,7 @@ void Stage::bubble(const std::string& type, DisplayObject* target, Point p) {
     e.type = type;
     e.target = target ? target : this;
     e.stage = p;
+    e.wheel = wheel;
     for (auto& o : path) {
         if (e.consumed) break;
         o->dispatch(e);
@@ -99,6 +100,28 @@ void Stage::pointerUp(Point p) {
     bubble("release", target, p);
     DisplayObject* releasedOn = target ? target : this;
     if (pressed && releasedOn == pressed.get() && pressed->onStage()) bubble("tap", target, p);
+}
+
+bool Stage::takesTap(Point p) {
+    for (DisplayObject* o = hitTest(p); o && o != this; o = o->parent())
+        if (o->hasHandlers("tap") || o->hasHandlers("press")) return true;
+    return false;
+}
+
+bool Stage::tapObject(DisplayObject* o) {
+    if (!o || o->stage() != this || !o->visibleOnStage()) return false;
+    Point p = o->visibleStageBounds().centre();
+    DisplayObject* target = hitTest(p);
+    DisplayObject* a = target;
+    while (a && a != o)
+        a = a->parent();
+    if (!a) return false;
+    bubble("tap", target, p);
+    return true;
+}
+
+void Stage::wheel(Point p, int notches) {
+    if (notches != 0) bubble("wheel", hitTest(p), p, notches);
 }
 
 void Stage::touchBegin(Point p) {

@@ -5,6 +5,9 @@
 // that takes touches neither itself nor through its children lets them pass beneath it. The stage
 // itself receives every press, move, release, touch begin and touch end. A tap is a press and
 // a release on the same object. Dragging moves a clip with the pointer at its grab offset.
+// The desktop's keys, wheel and cursor follow the same rules: a key that stands for an
+// on-screen button taps it only where a press would reach it, the wheel is heard by what a
+// press would land on, and the hand cursor shows where a press would reach a handler.
 #pragma once
 
 #include "engine/core/display.h"
@@ -33,6 +36,19 @@ class Stage : public Container {
     void touchEnd(Point p);
     Point pointer() const { return pointer_; }
 
+    // Whether a press at `p` would reach something that reacts to it: the object it lands on,
+    // or one it bubbles through below the stage, has a tap or press handler. Hidden, covered
+    // and blocked objects take nothing, as they take no press (the hand cursor).
+    bool takesTap(Point p);
+    // Taps `o` as a pointer would at the centre of its visible bounds, without moving the
+    // pointer and with no press, release or touch of its own: only when a press there would
+    // land on `o` or inside it. Returns whether the tap was given (a key that stands for an
+    // on-screen button).
+    bool tapObject(DisplayObject* o);
+    // The mouse wheel turned `notches` at `p` (positive towards the user): a "wheel" event
+    // bubbles from what a press there would land on, with the notches in Event::wheel.
+    void wheel(Point p, int notches);
+
     // Dispatches a stage-level event (keys, activate, deactivate) to the stage's handlers.
     // Returns true when a handler consumed it (a consumed back key is not left to the system).
     bool dispatchStage(const std::string& type, int key = 0);
@@ -45,7 +61,7 @@ class Stage : public Container {
     bool pointerVisible() const { return pointerVisible_; }
 
   private:
-    void bubble(const std::string& type, DisplayObject* target, Point p);
+    void bubble(const std::string& type, DisplayObject* target, Point p, int wheel = 0);
     void updateDrag();
     int width_, height_;
     Point pointer_;
@@ -56,10 +72,21 @@ class Stage : public Container {
     bool pointerVisible_ = true;
 };
 
-// Keys that reach the game.
-enum Key { KeyBack = 1, KeyMenu = 2, KeySearch = 3 };
+// Keys that reach the game. The back key goes through Runtime::backKey; the others arrive as
+// "key" events on the stage. KeyAccept (Enter or Space) answers a dialog with its default.
+enum Key {
+    KeyBack = 1,
+    KeyMenu = 2,
+    KeySearch = 3,
+    KeyLeft = 4,
+    KeyRight = 5,
+    KeyDown = 6,
+    KeyAccept = 7,
+};
 
 // Handlers see this event type when: "press", "release", "move", "tap", "touchBegin",
-// "touchEnd" (pointer, bubbling); "resize", "key", "activate", "deactivate" (stage only).
+// "touchEnd", "wheel" (pointer, bubbling); "resize", "key", "activate", "deactivate", "dismiss"
+// (stage only; "dismiss": the system answers whatever dialog is up with its default, the
+// desktop's way with a back press the game leaves to it).
 
 } // namespace eng

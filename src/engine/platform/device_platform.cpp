@@ -18,7 +18,7 @@ using namespace panel;
 
 class PanelPlatform : public Platform {
   public:
-    explicit PanelPlatform(Stage& stage) : watch_(stage) {}
+    PanelPlatform(Stage& stage, SystemBack back) : watch_(stage), back_(back) {}
     ~PanelPlatform() override {
         if (!watch_.alive()) return;
         watch_.stage().off("resize", "webViewRelayout");
@@ -38,6 +38,12 @@ class PanelPlatform : public Platform {
     void requestExit(int code) override {
         exitCode_ = code;
         exitRequested_ = true;
+    }
+    void backLeftToSystem() override {
+        if (back_ == SystemBack::LeavesApp)
+            requestExit(0);
+        else
+            watch_.stage().dispatchStage("dismiss");
     }
     bool exitRequested(int* code) const override {
         if (exitRequested_ && code) *code = exitCode_;
@@ -130,6 +136,7 @@ class PanelPlatform : public Platform {
     }
 
     StageWatch watch_;
+    SystemBack back_;
     std::shared_ptr<Container> panel_;
     std::string url_; // the page the panel stands for
     std::vector<std::string> opened_;
@@ -144,7 +151,7 @@ class HeadlessPlatform final : public PanelPlatform {
 
 class DesktopPlatform final : public PanelPlatform {
   public:
-    using PanelPlatform::PanelPlatform;
+    explicit DesktopPlatform(Stage& stage) : PanelPlatform(stage, SystemBack::Dismisses) {}
     ~DesktopPlatform() override {
         if (awake_) SDL_EnableScreenSaver();
     }
@@ -167,8 +174,8 @@ class DesktopPlatform final : public PanelPlatform {
 
 } // namespace
 
-std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage) {
-    return std::make_unique<HeadlessPlatform>(stage);
+std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage, SystemBack back) {
+    return std::make_unique<HeadlessPlatform>(stage, back);
 }
 
 std::unique_ptr<Platform> makeDesktopPlatform(Stage& stage) {

@@ -14,6 +14,14 @@ namespace eng {
 
 class Stage;
 
+// What the system does with a back press that the game leaves to it.
+enum class SystemBack {
+    LeavesApp, // a phone: the application is left
+    // The desktop and the web page: nothing is ever left by a key; the stage hears "dismiss",
+    // and whatever dialog is up takes its default answer.
+    Dismisses,
+};
+
 class Platform {
   public:
     virtual ~Platform() = default;
@@ -22,6 +30,8 @@ class Platform {
     virtual void openUrl(const std::string& url) = 0;
     virtual void keepAwake(bool on) = 0;
     virtual void requestExit(int code) = 0;
+    // A back press that no handler of the game consumed.
+    virtual void backLeftToSystem() = 0;
 
     // A native web view covering `viewport` (stage pixels) that shows `url`; it takes every
     // touch while shown.

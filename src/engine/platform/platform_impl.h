@@ -12,9 +12,11 @@ namespace eng {
 class Stage;
 
 // Headless: remembers URLs and exits, shows the web view as a panel on the stage (no browser).
-std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage);
-// Desktop: like headless, but hands URLs to the browser with SDL_OpenURL (no shell) and keeps
-// the screen awake with SDL_DisableScreenSaver.
+// A back press left to the system does as `back` says: a phone's by default.
+std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage,
+                                               SystemBack back = SystemBack::LeavesApp);
+// Desktop: like headless, but hands URLs to the browser with SDL_OpenURL (no shell), keeps
+// the screen awake with SDL_DisableScreenSaver, and never quits on a back press.
 std::unique_ptr<Platform> makeDesktopPlatform(Stage& stage);
 // The in-game rating dialog. prefsPath empty: counts kept in memory (headless); otherwise
 // counts persist in that file (the desktop passes a file in SDL_GetPrefPath). `ratingUrl` is

@@ -76,7 +76,14 @@ void Runtime::frame() {
 
 void Runtime::backKey() {
     if (rating_ && rating_->cancel()) return; // the prompt above the game takes the key
-    if (!stage_->dispatchStage("key", KeyBack)) platform_->requestExit(0);
+    if (!stage_->dispatchStage("key", KeyBack)) platform_->backLeftToSystem();
+}
+
+void Runtime::key(Key k) {
+    if (k == KeyBack)
+        backKey();
+    else
+        stage_->dispatchStage("key", k);
 }
 
 bool Runtime::busy() const {

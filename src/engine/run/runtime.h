@@ -44,9 +44,11 @@ class Runtime {
     // network outcomes are delivered between them. While a request is in flight, time moves
     // no faster than real time.
     void advance(double ms);
-    // The back key: a handler may consume it; otherwise the system's default handling leaves
-    // the application.
+    // The back key: a handler may consume it; otherwise it is left to the system (the
+    // platform's backLeftToSystem: a phone leaves the application, the desktop never quits).
     void backKey();
+    // A key of the device: the back key as above, any other as a "key" event on the stage.
+    void key(Key k);
     // Something moves: a playing clip, a tween, a step or a request in flight.
     bool busy() const;
     uint64_t framesTicked() const { return frames_; }

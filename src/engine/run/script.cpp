@@ -25,6 +25,17 @@ constexpr double kMaxStageSide = 16384;
 // A drag moves the pointer every few pixels, in at most this many moves.
 constexpr double kDragStepPx = 8;
 constexpr int kMaxDragMoves = 1000;
+// A wheel turns at most this many notches in one command.
+constexpr double kMaxNotches = 100;
+// Keys by the names X gives them (xdotool's names): Escape is the back key, Return and space
+// answer a dialog.
+struct NamedKey {
+    const char* name;
+    Key key;
+};
+const NamedKey kKeyNames[] = {{"Escape", KeyBack}, {"Left", KeyLeft},     {"Right", KeyRight},
+                              {"Down", KeyDown},   {"Return", KeyAccept}, {"space", KeyAccept},
+                              {"Menu", KeyMenu}};
 // A command fits on a line of this many bytes; a longer line is a mistake (or an attack on
 // the memory that splitting it would take).
 constexpr size_t kMaxLineBytes = 64 * 1024;
@@ -225,6 +236,20 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
             }
         } else if (cmd == "back") {
             rt.backKey();
+        } else if (cmd == "key") {
+            const NamedKey* k = nullptr;
+            for (const NamedKey& named : kKeyNames)
+                if (args.size() == 1 && args[0] == named.name) k = &named;
+            if (!k) return fail("key takes one of Escape, Left, Right, Down, Return, space, Menu");
+            rt.key(k->key);
+        } else if (cmd == "wheel") {
+            auto n = args.size() >= 2 ? numberIn(args.back(), -kMaxNotches, kMaxNotches, true)
+                                      : std::nullopt;
+            if (!n) return fail("wheel takes a point and whole notches from -100 to 100");
+            args.pop_back();
+            if (!points(1)) return fail(problem);
+            stage.pointerMove(pts[0]);
+            stage.wheel(pts[0], int(*n));
         } else if (cmd == "background") {
             stage.dispatchStage("deactivate");
         } else if (cmd == "foreground") {

@@ -1,6 +1,7 @@
 #include "engine/run/window.h"
 
 #include "engine/render/render.h"
+#include "engine/run/window_input.h"
 #include "engine/run/window_place.h"
 #include "engine/run/window_scale.h"
 
@@ -123,6 +124,7 @@ int runWindow(Runtime& rt, const WindowOptions& opts) {
     SDL_DisableScreenSaver();
 
     auto toStage = [&](int x, int y) { return scale.toStage(x, y); };
+    WindowInput input(rt, toStage);
     bool showAll = true; // the next present shows the whole frame
     auto present = [&] {
         bool drew = renderer.drawIfChanged(rt.stage());
@@ -160,28 +162,33 @@ int runWindow(Runtime& rt, const WindowOptions& opts) {
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT)
                     rt.stage().pointerUp(toStage(e.button.x, e.button.y));
+                input.pointerChanged();
                 break;
             case SDL_MOUSEMOTION:
                 rt.stage().pointerMove(toStage(e.motion.x, e.motion.y));
+                input.pointerChanged();
+                break;
+            case SDL_MOUSEWHEEL:
+                input.wheel(e.wheel);
                 break;
             case SDL_KEYDOWN:
-                if (e.key.repeat) break;
-                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK)
-                    rt.backKey();
-                else if (e.key.keysym.sym == SDLK_MENU)
-                    rt.stage().dispatchStage("key", KeyMenu);
-                else if (e.key.keysym.sym == SDLK_F11)
-                    toggleFullscreen(g_window, &g_place);
+                if (e.key.keysym.sym == SDLK_F11) {
+                    if (!e.key.repeat) toggleFullscreen(g_window, &g_place);
+                } else {
+                    input.key(e.key);
+                }
                 break;
             case SDL_WINDOWEVENT:
+                // Only a window minimised or hidden is in the background: another window
+                // taking the focus pauses nothing.
                 switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
+                case SDL_WINDOWEVENT_HIDDEN:
                     if (active) rt.stage().dispatchStage("deactivate");
                     active = false;
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SHOWN:
                     if (!active) rt.stage().dispatchStage("activate");
                     active = true;
                     break;
@@ -212,6 +219,7 @@ int runWindow(Runtime& rt, const WindowOptions& opts) {
         double now = nowMs();
         rt.advance(now - last);
         last = now;
+        input.cursor();
         present();
     }
     rt.http().setWakeup({});
