@@ -71,7 +71,7 @@ class RoomAtRest : public RoomTest {
 TEST_F(RoomAtRest, EveryViewWakesOnlyForTheClockAndRedrawsOnlyTheClock) {
     std::vector<std::string> labels = {"main"};
     for (int n = 1; n <= 37; ++n)
-        labels.push_back("f" + std::to_string(n));
+        labels.push_back(std::string("f").append(std::to_string(n)));
     for (const std::string& v : labels) {
         SCOPED_TRACE(v);
         go(v);
