@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     if (!games) return 1;
     std::vector<std::string> views = {"main", "f1", "f2", "f3"};
     for (int n = 4; n <= 37; ++n)
-        views.push_back("f" + std::to_string(n));
+        views.push_back(std::string("f").append(std::to_string(n)));
 
     if (measure) {
         for (const std::string& v : views) {
@@ -184,7 +184,8 @@ int main(int argc, char** argv) {
             if (c->className == "Symbol42_358")
                 mclip = dynamic_cast<eng::Container*>(c->asContainer()->getChildByName("mclip"));
         auto nodeAt = [&](int n) {
-            return mclip->getChildByName("m" + std::to_string(n))->localToGlobal({0, 0});
+            return mclip->getChildByName(std::string("m").append(std::to_string(n)))
+                ->localToGlobal({0, 0});
         };
         const int euler[] = {1, 2, 3, 5, 2, 4, 5, 6, 9, 8, 7, 4, 8, 5, 9, 10, 6, 3, 1};
         if (mclip) {

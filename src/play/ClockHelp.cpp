@@ -30,7 +30,8 @@ const SetCheck kChecks[] = {
 };
 
 std::string twoDigits(int v) {
-    return v < 10 ? "0" + std::to_string(v) : std::to_string(v);
+    std::string digits = v < 10 ? "0" : "";
+    return digits.append(std::to_string(v));
 }
 
 } // namespace

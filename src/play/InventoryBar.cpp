@@ -1,6 +1,7 @@
 // The inventory bar `speedControl`: 29 items, a row of held items with a four-slot window,
 // scrolling while an arrow is held and gliding on to the next slot once it is let go, and the
-// connectivity wait that sets it up.
+// connectivity wait that sets it up. The scroll step runs on the frames only while the row has
+// somewhere to go, so a bar at rest keeps no frame coming.
 #include "PlayScreen.h"
 
 #include "engine/run/runtime.h"
@@ -139,7 +140,6 @@ void PlayScreen::invSetUpFun() {
     for (eng::DisplayObject* o :
          {static_cast<eng::DisplayObject*>(b), getChildByName("Larrow"), getChildByName("Rarrow")})
         if (o) o->on("wheel", "invWheelFun", [this](eng::Event& e) { invWheelFun(e.wheel); });
-    rt().clock().addStep(this, "invMoveFun", [this] { invMoveFun(); });
 }
 
 void PlayScreen::andInvFunc(eng::DisplayObject* item) {
@@ -192,6 +192,7 @@ void PlayScreen::invArrowDown(int held) {
     invTarget = invGlide && invMoveNum == held ? further(invTarget + d * kPitch, next, d) : next;
     invMoveNum = held;
     invGlide = false;
+    invStepWhileMoving();
 }
 
 // Towards the user the row brings later items in, as the right arrow does; away, earlier ones.
@@ -210,11 +211,11 @@ void PlayScreen::invArrowUp() {
     if (invMoveNum == 0) return;
     double d = direction(invMoveNum), x = rowX();
     invTarget = further(invTarget, boundary(x, d, false), d);
-    if (x == invTarget || (!canScroll(invMoveNum) && onSlot(x))) {
+    if (x == invTarget || (!canScroll(invMoveNum) && onSlot(x)))
         invMoveNum = 0;
-        return;
-    }
-    invGlide = true;
+    else
+        invGlide = true;
+    invStepWhileMoving();
 }
 
 // Whether the held arrow `invMoveNum` still has items to bring into the window.
@@ -242,12 +243,24 @@ void PlayScreen::invRelaid() {
         invMoveNum = 0;
         invGlide = false;
     }
+    invStepWhileMoving();
+}
+
+// The scroll step is on the frames while an arrow is held over a row it can move or the row
+// glides; otherwise it is taken off, and a press, a release or an item that comes or goes
+// (what could give the row somewhere to go again) looks again.
+void PlayScreen::invStepWhileMoving() {
+    if (invMoveNum != 0 && (invGlide || canScroll(invMoveNum)))
+        rt().clock().addStep(this, "invMoveFun", [this] { invMoveFun(); });
+    else
+        rt().clock().removeStep(this, "invMoveFun");
 }
 
 void PlayScreen::invMoveFun() {
     auto stop = [this] {
         invMoveNum = 0;
         invGlide = false;
+        invStepWhileMoving();
     };
     auto shift = [this](double dx) {
         for (size_t k = 1; k < andInvArray.size(); ++k)
@@ -279,4 +292,5 @@ void PlayScreen::invMoveFun() {
     }
     double x = rowX();
     if (invGlide && onSlot(x) && (x - invTarget) * direction(invMoveNum) >= 0) stop();
+    invStepWhileMoving();
 }

@@ -89,6 +89,7 @@ class PlayScreen : public eng::Clip {
     double rowX() const;         // where item 1 stands in the row as it is now
     void invRelaid();            // after an item came or went while the row scrolls
     bool canScroll(int held) const;
+    void invStepWhileMoving(); // the scroll step on the frames only while the row moves
     void checkNetFun();
     void invSetUpFun();
     eng::Container* bar() const;

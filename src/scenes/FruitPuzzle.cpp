@@ -4,6 +4,8 @@
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
+#include <cmath>
+
 using eng::rt;
 
 namespace {
@@ -12,6 +14,9 @@ namespace {
 constexpr int kSequence[] = {0, 1, 2};
 // Above this line (the puzzle's own y) a carried crayon is seen; below it, the pointer.
 constexpr double kLine = -85;
+// Closer to the pointer than this (the puzzle's own units, far below a pixel) a carried
+// element has caught up: it is put on the pointer and rests there until the pointer moves.
+constexpr double kCaughtUp = 0.01;
 
 // An untappable crayon takes no touches at all, itself or through its parts: the one that
 // floats after the pointer lies over its fruit when the fruit is tapped, and a mouse's click
@@ -97,13 +102,7 @@ void FruitPuzzle::checkClkFun(size_t i, eng::DisplayObject* element) {
     DragMc = element;
     eng::DisplayObject* fruit = getChildByName(c.fruit);
     if (fruit) fruit->on("tap", c.tap, [this, i, fruit](eng::Event&) { checkClkFun(i, fruit); });
-    rt().clock().addStep(this, c.follow, [this, i] {
-        eng::DisplayObject* carried = colours[i].carried;
-        if (!carried) return;
-        eng::Point finger = globalToLocal(rt().stage().pointer());
-        carried->setPos(carried->x() + (finger.x - carried->x()) * 0.2,
-                        carried->y() + (finger.y - carried->y()) * 0.2);
-    });
+    follow(i);
     stage.on("move", "MoveFun", [this](eng::Event&) { MoveFun(); });
     FunFalse();
     if (c.tapCount < int(std::size(kSequence)) && numOf(i, element) == kSequence[c.tapCount] &&
@@ -123,8 +122,27 @@ void FruitPuzzle::checkClkFun(size_t i, eng::DisplayObject* element) {
     if (auto* f = dynamic_cast<eng::Clip*>(fruit)) f->gotoAndPlay(2);
 }
 
+// The follow handler runs on the frames while the carried element makes its way to the pointer;
+// once there it rests, and the next move of the pointer (MoveFun) starts it again.
+void FruitPuzzle::follow(size_t i) {
+    rt().clock().addStep(this, colours[i].follow, [this, i] {
+        eng::DisplayObject* carried = colours[i].carried;
+        eng::Point finger = globalToLocal(rt().stage().pointer());
+        double dx = carried ? finger.x - carried->x() : 0,
+               dy = carried ? finger.y - carried->y() : 0;
+        if (std::abs(dx) < kCaughtUp && std::abs(dy) < kCaughtUp) {
+            if (carried) carried->setPos(finger.x, finger.y);
+            rt().clock().removeStep(this, colours[i].follow);
+            return;
+        }
+        carried->setPos(carried->x() + dx * 0.2, carried->y() + dy * 0.2);
+    });
+}
+
 void FruitPuzzle::MoveFun() {
     if (!DragMc) return;
+    for (size_t i = 0; i < colours.size(); ++i)
+        if (colours[i].carried) follow(i);
     eng::Point finger = globalToLocal(rt().stage().pointer());
     bool below = finger.y >= kLine;
     DragMc->setVisible(!below);

@@ -30,6 +30,7 @@ class FruitPuzzle : public eng::Clip {
   private:
     void startPuzzle();
     void wireCrayon(size_t colour);
+    void follow(size_t colour); // the colour's follow handler, until its element rests
     int numOf(size_t colour, const eng::DisplayObject* element) const;
 };
 

@@ -64,7 +64,8 @@ LinePuzzle::~LinePuzzle() {
 }
 
 eng::Clip* LinePuzzle::node(int n) const {
-    return mclip ? dynamic_cast<eng::Clip*>(mclip->getChildByName("m" + std::to_string(n)))
+    return mclip ? dynamic_cast<eng::Clip*>(
+                       mclip->getChildByName(std::string("m").append(std::to_string(n))))
                  : nullptr;
 }
 

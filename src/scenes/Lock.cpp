@@ -48,7 +48,8 @@ NumberLock::NumberLock(const LockRow& row) : row_(row) {
 std::vector<eng::Clip*> NumberLock::wheels() const {
     std::vector<eng::Clip*> out;
     for (size_t i = 1; i <= row_.code.size(); ++i)
-        if (auto* w = dynamic_cast<eng::Clip*>(getChildByName("m" + std::to_string(i))))
+        if (auto* w = dynamic_cast<eng::Clip*>(
+                getChildByName(std::string("m").append(std::to_string(i)))))
             out.push_back(w);
     return out;
 }

@@ -84,6 +84,7 @@ class Child {
     }
 
     bool running() { return pid_ && !waitFor(std::chrono::milliseconds(0)); }
+    pid_t pid() const { return pid_; }
 
     void kill() {
         if (running()) {

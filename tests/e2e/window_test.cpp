@@ -1,11 +1,12 @@
 // The game in a real SDL window on a virtual X display, played through X input: its first
 // frame, PLAY and START, the exit dialog raised by Escape and answered by a second Escape, by
 // Enter and by Space, the background (a hidden window, not one that lost the focus), the
-// dialog's EXIT, the arrow keys, the wheel over the bar and the hand cursor. The same game runs
-// headless beside it, driven through the taps the keys stand for: it tells where each button is
-// and what the window should show.
+// dialog's EXIT, the arrow keys, the wheel over the bar and the hand cursor; and a resting room
+// that wakes only for its clock. The same game runs headless beside it, driven through the taps
+// the keys stand for: it tells where each button is and what the window should show.
 #include "frame_compare.h"
 #include "game/harness.h"
+#include "support/thread_switches.h"
 #include "virtual_display.h"
 #include "x_cursor.h"
 
@@ -31,6 +32,8 @@ class Window : public GameTest {
     std::string window;
     int windowX = 0, windowY = 0;
     std::string home;
+    // Where SDL finds its sound: by default a device that plays into nothing.
+    std::vector<std::string> sound = {"SDL_AUDIODRIVER=dummy"};
 
     void SetUp() override {
         startGame(refusedUrl("/amfphp/gateway.php"), kWidth, kHeight);
@@ -47,9 +50,10 @@ class Window : public GameTest {
             args.push_back(flag);
             args.push_back(refusedUrl("/"));
         }
-        // No sound device and no preference files of the person running the tests.
-        ASSERT_TRUE(player.start(args, display.clientEnv({"SDL_AUDIODRIVER=dummy", "HOME=" + home,
-                                                          "XDG_DATA_HOME=" + home})));
+        // No real sound device and no preference files of the person running the tests.
+        std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home};
+        env.insert(env.end(), sound.begin(), sound.end());
+        ASSERT_TRUE(player.start(args, display.clientEnv(env)));
         auto found = display.xdotool(
             {"search", "--sync", "--onlyvisible", "--name", "^Escape Room$"}, kPatience);
         ASSERT_TRUE(found) << "no window appeared; the game says: " << player.err();
@@ -358,5 +362,89 @@ TEST_F(Window, ArrowKeysTurnTheWallsTheWheelTurnsTheBarAndTheHandShowsWhatTakesA
     ASSERT_NO_FATAL_FAILURE(rest());
     ASSERT_TRUE(showsTheSame(clock()));
 }
+
+// A resting room wakes the game once a second, for its clock, and for nothing else: every
+// thread of the game together, as the kernel counts their context switches, whatever became
+// of the sound. Only the sound device's own thread is left out, and only while the music
+// plays through it.
+struct RestCase {
+    const char* label;
+    std::vector<std::string> sound;
+    bool device; // a device opens (the music plays through it)
+};
+void PrintTo(const RestCase& c, std::ostream* os) {
+    *os << c.label;
+}
+class WindowAtRest : public Window, public ::testing::WithParamInterface<RestCase> {
+  protected:
+    WindowAtRest() { sound = GetParam().sound; }
+};
+
+TEST_P(WindowAtRest, WakesOnlyForTheClock) {
+    const RestCase& c = GetParam();
+    wait(1000);
+    ASSERT_TRUE(showsTheSame());
+    ASSERT_NO_FATAL_FAILURE(click("gameAll.playbtn"));
+    wait(1000);
+    ASSERT_NO_FATAL_FAILURE(click("gameAll.skipbtn"));
+    wait(3000);
+    ASSERT_EQ(state()["screen"], "game");
+    ASSERT_TRUE(showsTheSame(clock())) << "in the room, the bar set up";
+    EXPECT_EQ(player.err().find("audio: no sound") == std::string::npos, c.device) << player.err();
+    const bool music = c.device && state()["music"].get<bool>();
+    std::this_thread::sleep_for(1500ms); // a second after the last input and animation
+    // The X server, woken by a frame the game hands it, may be put on the game's processor and
+    // take it from the game (an involuntary switch of the game's). Kept on processors of their
+    // own, the game's event thread, its other threads and the X server count only their own
+    // doing.
+    // With fewer processors than that, the other work of the machine (the rest of the tests)
+    // takes processors from the game at will: only the game's own waits are counted then.
+    cpu_set_t allowed;
+    const bool pinned =
+        sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= 3;
+    if (pinned) {
+        std::vector<int> cpus;
+        for (int i = 0; i < CPU_SETSIZE && cpus.size() < 3; ++i)
+            if (CPU_ISSET(i, &allowed)) cpus.push_back(i);
+        const pid_t game = player.pid();
+        keepOnProcessor(game, cpus[0], [&](long id) { return id == game; });
+        keepOnProcessor(game, cpus[1], [&](long id) { return id != game; });
+        keepOnProcessor(display.serverPid(), cpus[2], [](long) { return true; });
+    }
+    // A 1 s clock ticks at most n + 1 times in n seconds and a bit. The count is taken a few
+    // times over: a busy machine may take a processor from the game now and then, while a
+    // fault costs its switches every time.
+    std::string counts;
+    bool rested = false;
+    for (int attempt = 0; attempt < 3 && !rested; ++attempt) {
+        auto start = std::chrono::steady_clock::now();
+        auto before = threadSwitches(player.pid());
+        std::this_thread::sleep_for(4s);
+        auto after = threadSwitches(player.pid());
+        double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        long total = 0;
+        counts += "\n" + std::to_string(seconds) + " s:";
+        for (auto& [id, t] : switchesSince(before, after)) {
+            bool device = t.name.rfind("SDLAudioP", 0) == 0;
+            const long counted = pinned ? t.switches() : t.voluntary;
+            counts += " " + t.name + (device && music ? " (left out)" : "") + " " +
+                      std::to_string(counted);
+            if (!(device && music)) total += counted;
+        }
+        rested = total <= long(seconds) + 1;
+    }
+    EXPECT_TRUE(rested) << "switches of each thread:" << counts;
+    ASSERT_TRUE(player.running()) << player.err();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sound, WindowAtRest,
+    ::testing::Values(
+        // ALSA with a configuration that names no device: SDL's audio starts, no device opens.
+        RestCase{"NoDevice", {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=/dev/null"}, false},
+        RestCase{"DeviceIntoNothing", {"SDL_AUDIODRIVER=dummy"}, true},
+        RestCase{"DeviceIntoAFile", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}, true}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // and the SDL_mixer backend on SDL's dummy device and with no device at all.
 #include "engine/platform/audio.h"
 
+#include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <cstdio>
@@ -383,23 +384,45 @@ TEST_F(MixerAudioTest, WithoutASoundNothingPlays) {
     EXPECT_NE(audio->play("click", 0, 1.0), 0u); // and a good file still plays
 }
 
-// With no device the backend is silent: every play returns 0 and nothing fails. Run in a
-// fresh process, so that the bogus driver is the first SDL sees.
-TEST(MixerAudioDeathTest, IsSilentWhenNoDeviceOpens) {
+// With no device the backend is silent: every play returns 0 and nothing fails, and SDL's
+// audio is shut again, so no thread of it stays to watch for devices. No device: a driver SDL
+// does not know, or ALSA with a configuration that names no device (SDL starts its audio and
+// a thread that watches for devices, but no device opens). Each runs in a fresh process, so
+// that its driver is the first SDL sees and the process's threads can be counted.
+TEST(MixerAudioDeathTest, IsSilentAndLeavesNoAudioThreadWhenNoDeviceOpens) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-            auto audio = makeMixerAudio(ASSETS_DIR, {{"bg", "sounds/bg.wav"}});
-            const ChannelId ch = audio->play("bg", kForever, 1.0);
-            audio->setVolume(ch, 0.5);
-            audio->setVolume(1, 0.5);
-            const bool silent = ch == 0 && !audio->playing(ch) && !audio->playing(1);
-            audio->stopAll();
-            audio.reset();
-            std::exit(silent ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(0), "audio: no sound");
+    char tmpl[] = "/tmp/audio-nodevice-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const fs::path dir = tmpl;
+    const std::string noDevices = (dir / "asound.conf").string();
+    std::ofstream(noDevices) << "# no devices\n";
+    const struct {
+        const char* driver;
+        const char* alsaConfig;
+    } cases[] = {{"nonexistent", nullptr}, {"alsa", noDevices.c_str()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.driver);
+        EXPECT_EXIT(
+            {
+                setenv("SDL_AUDIODRIVER", c.driver, 1);
+                if (c.alsaConfig) setenv("ALSA_CONFIG_PATH", c.alsaConfig, 1);
+                auto audio = makeMixerAudio(ASSETS_DIR, {{"bg", "sounds/bg.wav"}});
+                const bool shut = SDL_WasInit(SDL_INIT_AUDIO) == 0;
+                const auto threads = std::distance(fs::directory_iterator("/proc/self/task"),
+                                                   fs::directory_iterator());
+                const ChannelId ch = audio->play("bg", kForever, 1.0);
+                audio->setVolume(ch, 0.5);
+                audio->setVolume(1, 0.5);
+                const bool silent = ch == 0 && !audio->playing(ch) && !audio->playing(1);
+                audio->stopAll();
+                audio.reset();
+                std::fprintf(stderr, "shut %d, threads %ld, silent %d\n", shut, long(threads),
+                             silent);
+                std::exit(silent && shut && threads == 1 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "audio: no sound");
+    }
+    fs::remove_all(dir);
 }
 
 // Sound files that are no sound: a device without end, a FIFO that nobody writes to, a folder.

@@ -53,9 +53,9 @@ std::string placing(const std::string& symbol, int times) {
 // "symbols" object.
 std::string chain(int n, int times = 1) {
     std::string s;
+    auto name = [](int i) { return std::string("C").append(std::to_string(i)); };
     for (int i = 0; i < n; ++i)
-        s += "\"C" + std::to_string(i) + "\": {" + placing("C" + std::to_string(i + 1), times) +
-             "},";
+        s += '"' + name(i) + "\": {" + placing(name(i + 1), times) + "},";
     return s + "\"C" + std::to_string(n) + R"(": {"frames": 1})";
 }
 

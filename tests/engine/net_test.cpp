@@ -3,6 +3,7 @@
 #include "engine/platform/net.h"
 
 #include "support/local_server.h"
+#include "support/thread_switches.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -379,6 +381,32 @@ TEST_F(NetTest, CancelPreventsDelivery) {
     EXPECT_EQ(http->poll(50), 0);
     EXPECT_EQ(cancelled, 0);
     EXPECT_EQ(http->inFlight(), 0u);
+}
+
+// With nothing in flight the worker sleeps until it is handed a request: it does not wake by
+// itself, neither before the first request nor after the last.
+TEST_F(NetTest, AnIdleWorkerDoesNotWake) {
+    auto http = eng::makeCurlHttp(20000);
+    auto worker = [] {
+        for (auto& [id, t] : threadSwitches(getpid()))
+            if (t.name == "http worker") return t.switches();
+        ADD_FAILURE() << "no thread named \"http worker\"";
+        return 0L;
+    };
+    auto idleWakes = [&] {
+        std::this_thread::sleep_for(100ms); // the worker settles into its wait
+        long before = worker();
+        std::this_thread::sleep_for(1500ms);
+        return worker() - before;
+    };
+    EXPECT_LE(idleWakes(), 1) << "before the first request";
+    auto r = fetch(*http, url("/hello"));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->ok);
+    EXPECT_LE(idleWakes(), 1) << "after the last one";
+    r = fetch(*http, url("/hello"));
+    ASSERT_TRUE(r.has_value()) << "and it still answers";
+    EXPECT_TRUE(r->ok);
 }
 
 TEST_F(NetTest, DestructorDoesNotWaitForPendingRequests) {

@@ -326,6 +326,58 @@ TEST_F(Bar, WheelDoesNothingBeforeTheBarIsSetUp) {
     EXPECT_EQ(xs().front(), -200);
 }
 
+// The scroll step runs on the frames only while the row has somewhere to go: pressed, an arrow
+// moves the row 10 every frame while it can; at rest (also with an arrow still held at the
+// row's end, or with nothing to bring) no step keeps a frame coming.
+struct StepCase {
+    const char* name;
+    int items;
+    const char* arrow;
+    int heldFrames;                // frames the arrow is held
+    int moving;                    // the first of them move the row, the others do not
+    const char* arrives = nullptr; // picked up as the arrow goes down
+};
+class ScrollStep : public Bar, public ::testing::WithParamInterface<StepCase> {
+  protected:
+    bool stepping() { return game->clock().hasStep(&games(), "invMoveFun"); }
+};
+
+TEST_P(ScrollStep, RunsOnlyWhileTheRowMoves) {
+    const StepCase& c = GetParam();
+    enterRoom();
+    giveFirst(c.items);
+    EXPECT_FALSE(stepping()) << "a bar at rest";
+    EXPECT_FALSE(game->busy()) << "nothing keeps a frame coming";
+    eng::Point p = centre(std::string("gameAll.games.") + c.arrow);
+    game->stage().pointerDown(p);
+    if (c.arrives) give(c.arrives);
+    for (int i = 0; i < c.heldFrames; ++i) {
+        double before = xs().front();
+        EXPECT_EQ(stepping(), i < c.moving) << "held, frame " << i;
+        game->frame();
+        EXPECT_EQ(std::abs(xs().front() - before), i < c.moving ? 10 : 0) << "frame " << i;
+    }
+    game->stage().pointerUp(p);
+    for (int i = 0; i < 60 && games().invMoveNum != 0; ++i) {
+        EXPECT_TRUE(stepping()) << "the glide to a slot";
+        game->frame();
+    }
+    EXPECT_EQ(games().invMoveNum, 0);
+    EXPECT_FALSE(stepping()) << "at rest again";
+    wait(100);
+    EXPECT_FALSE(game->busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrows, ScrollStep,
+                         ::testing::Values(StepCase{"HeldToTheLeftEnd", 7, "Larrow", 40, 30},
+                                           StepCase{"HeldBetweenSlotsThenGliding", 7, "Larrow", 5,
+                                                    5},
+                                           StepCase{"HeldWithNothingToBring", 7, "Rarrow", 10, 0},
+                                           StepCase{"FourItems", 4, "Larrow", 10, 0},
+                                           StepCase{"AnItemArrivesWhileHeldWithNothingToBring", 4,
+                                                    "Larrow", 15, 10, "Square2"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct WaitCase {
     const char* label;
     bool reachable;

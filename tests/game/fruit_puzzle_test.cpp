@@ -72,6 +72,29 @@ TEST_F(FruitPuzzleTest, ACarriedCrayonShowsOnlyAboveItsLine) {
     EXPECT_LT(crayon->y(), y0) << "it floats towards the finger";
 }
 
+// A floating crayon that has reached the pointer rests there and keeps no frame coming; the
+// next move of the pointer sets it floating again.
+TEST_F(FruitPuzzleTest, AFloatingCrayonRestsOnThePointerUntilItMoves) {
+    openPuzzle();
+    tap(part("c1"));
+    eng::DisplayObject* crayon = find(part("c1"));
+    eng::Clip* p = puzzle();
+    for (eng::Point to : {eng::Point{-150, -150}, eng::Point{120, -120}}) {
+        game->stage().pointerMove(p->localToGlobal(to));
+        EXPECT_TRUE(game->busy()) << "it floats";
+        eng::Point from{crayon->x(), crayon->y()};
+        wait(100);
+        EXPECT_LT(std::hypot(to.x - crayon->x(), to.y - crayon->y()),
+                  std::hypot(to.x - from.x, to.y - from.y));
+        wait(2000);
+        EXPECT_NEAR(crayon->x(), to.x, 1e-6);
+        EXPECT_NEAR(crayon->y(), to.y, 1e-6);
+        EXPECT_FALSE(game->busy()) << "at rest on the pointer";
+    }
+    tap(part("c2"));
+    EXPECT_TRUE(MyVar::Rfruit) << "and its fruit still takes the paint";
+}
+
 // With a mouse the pointer rests where the crayon floats to: the crayon lies over its fruit
 // when the button goes down there, and the click must reach the fruit beneath it.
 TEST_F(FruitPuzzleTest, AMousePaintsEachFruitThroughItsFloatingCrayon) {

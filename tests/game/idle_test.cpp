@@ -1,7 +1,10 @@
 // An idle screen costs nothing: after its first frame nothing is drawn until something moves.
-#include "harness.h"
+// In the room the clock's one-second tick is all that wakes the game, and it redraws the clock
+// alone.
+#include "room_harness.h"
 
 #include "engine/render/render.h"
+#include "play/ViewMap.h"
 
 namespace {
 
@@ -20,6 +23,77 @@ TEST_F(GameTest, IdleStartScreenDrawsNoFrameAfterItsFirstForTenSeconds) {
     EXPECT_EQ(renderer.framesDrawn(), drawn + 1) << "a change is drawn once";
     wait(10000);
     EXPECT_EQ(renderer.framesDrawn(), drawn + 1);
+}
+
+class RoomAtRest : public RoomTest {
+  protected:
+    eng::Renderer renderer{1280, 768};
+    std::vector<eng::PixelRect> drawn; // what was drawn since the last count of wakes
+
+    void SetUp() override {
+        enterRoom();
+        game->afterFrame = [this] {
+            if (renderer.drawIfChanged(game->stage()))
+                drawn.insert(drawn.end(), renderer.damage().begin(), renderer.damage().end());
+        };
+        wait(100);
+    }
+    // Plays on for `ms` in steps of 10 and counts what the window's loop would wake for in
+    // that time: a frame while anything moves or a shape settles, and each timer coming due.
+    int wakes(double ms) {
+        drawn.clear();
+        int n = 0;
+        for (double t = 0; t < ms; t += 10) {
+            double due = game->clock().nextTimerDue();
+            if (game->busy() || renderer.settling()) ++n;
+            wait(10);
+            if (game->clock().now() >= due) ++n;
+        }
+        return n;
+    }
+    // Whether everything drawn lies on the clock: its text and the plaque close around it
+    // (what a glyph may touch reaches a little past the text's box).
+    ::testing::AssertionResult drawnOnTheClockOnly() {
+        eng::Rect text = find("gameAll.games.times")->visibleStageBounds();
+        double m = text.h / 2;
+        eng::Rect clock{text.x - m, text.y - m, text.w + 2 * m, text.h + 2 * m};
+        for (const eng::PixelRect& d : drawn)
+            if (d.x < clock.x || d.y < clock.y || d.x + d.w > clock.x + clock.w ||
+                d.y + d.h > clock.y + clock.h)
+                return ::testing::AssertionFailure()
+                       << "drawn at " << d.x << "," << d.y << " " << d.w << "x" << d.h
+                       << ", off the clock at " << clock.x << "," << clock.y << " " << clock.w
+                       << "x" << clock.h;
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(RoomAtRest, EveryViewWakesOnlyForTheClockAndRedrawsOnlyTheClock) {
+    std::vector<std::string> labels = {"main"};
+    for (int n = 1; n <= 37; ++n)
+        labels.push_back(std::string("f").append(std::to_string(n)));
+    for (const std::string& v : labels) {
+        SCOPED_TRACE(v);
+        go(v);
+        ASSERT_EQ(view(), v);
+        wait(1000); // a second after the view's last animation
+        EXPECT_LE(wakes(3000), 3) << "the clock's tick, once a second";
+        EXPECT_FALSE(game->clock().hasStep(&games(), "invMoveFun")) << "the bar rests";
+        EXPECT_FALSE(drawn.empty()) << "the clock counts";
+        EXPECT_TRUE(drawnOnTheClockOnly());
+    }
+}
+
+TEST_F(RoomAtRest, WithTheClockPausedNothingIsDrawn) {
+    back(); // the exit dialog holds the clock
+    ASSERT_TRUE(state()["overlays"]["exitDialog"]);
+    wait(1000);
+    EXPECT_LE(wakes(3000), 3);
+    EXPECT_TRUE(drawn.empty());
+    tap("gameAll.exitBg.conBtn");
+    wait(1000);
+    EXPECT_LE(wakes(3000), 3);
+    EXPECT_TRUE(drawnOnTheClockOnly());
 }
 
 } // namespace

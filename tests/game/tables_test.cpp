@@ -94,7 +94,7 @@ TEST(Tables, LocksHaveTheirWheelsAndEveryCodeFrameExists) {
         const eng::SymbolDef& d = def(r.cls);
         EXPECT_EQ(d.frames, 2) << r.cls;
         for (size_t i = 0; i < r.code.size(); ++i) {
-            std::string wheel = "m" + std::to_string(i + 1);
+            std::string wheel = std::string("m").append(std::to_string(i + 1));
             ASSERT_TRUE(places(d, wheel, 1)) << r.cls << " " << wheel;
             const eng::SymbolDef* w = nullptr;
             for (auto& layer : d.layers)
@@ -104,7 +104,8 @@ TEST(Tables, LocksHaveTheirWheelsAndEveryCodeFrameExists) {
             for (int frame : r.code[i])
                 EXPECT_LE(frame, w->frames) << r.cls << " " << wheel;
         }
-        EXPECT_FALSE(places(d, "m" + std::to_string(r.code.size() + 1), 1)) << r.cls;
+        EXPECT_FALSE(places(d, std::string("m").append(std::to_string(r.code.size() + 1)), 1))
+            << r.cls;
         for (const char* f : {r.clue, r.solved})
             EXPECT_NE(MyVar::flag(f), nullptr) << f;
     }

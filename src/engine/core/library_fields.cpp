@@ -40,7 +40,12 @@ FieldContext FieldContext::at(const std::string& more) const {
 }
 
 std::string inQuotes(std::string_view text) {
-    return "\"" + printable(text, limits::kQuote) + "\"";
+    // Appended, not `"\"" + printable(...)`: g++ 12 sees a false overlap in inserting at the
+    // front of a temporary (-Wrestrict, at -O2 and above).
+    std::string quoted = "\"";
+    quoted += printable(text, limits::kQuote);
+    quoted += '"';
+    return quoted;
 }
 
 double numberValue(const FieldContext& c, const json& v, const std::string& what, double lo,

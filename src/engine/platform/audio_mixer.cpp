@@ -71,13 +71,16 @@ class MixerAudio final : public Audio {
             std::fprintf(stderr, "audio: no sound (%s)\n", printable(SDL_GetError()).c_str());
             return;
         }
-        subsystem_ = true;
         // The mixer runs at the rate and format the sounds are made in, so nothing is
         // converted when they load; SDL adapts the device behind it.
         if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
             std::fprintf(stderr, "audio: no sound (%s)\n", printable(Mix_GetError()).c_str());
+            // Without a device the game is silent; SDL's audio would only keep a thread
+            // watching for devices to come.
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return;
         }
+        subsystem_ = true;
         open_ = true;
         Mix_AllocateChannels(kChannels);
         generation_.assign(kChannels + 1, 0);

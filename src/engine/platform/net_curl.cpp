@@ -1,6 +1,7 @@
 // HTTP GET on one libcurl worker thread driving a multi handle. The event thread only queues
 // requests and picks up outcomes; the worker never runs game code (apart from the wake-up
-// function, which only nudges the event loop).
+// function, which only nudges the event loop). With nothing in flight the worker sleeps until
+// it is handed work, so an idle game's network never wakes.
 #include "engine/platform/net.h"
 
 #include <curl/curl.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <pthread.h>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -22,8 +24,8 @@ namespace eng {
 namespace {
 
 constexpr int kMaxRedirects = 5;
-// Upper bound of one idle wait of the worker; curl_multi_wakeup cuts it short whenever there
-// is something to do, so this only bounds the damage if a wake-up were ever lost.
+// Upper bound of one wait of the worker while transfers run (curl's own time-outs and
+// curl_multi_wakeup cut it short); with none running it waits for work without a time-out.
 constexpr int kWorkerWaitMs = 500;
 
 void globalInit() {
@@ -101,6 +103,7 @@ class CurlHttp final : public Http {
         multi_ = curl_multi_init();
         if (!multi_) throw std::runtime_error("curl_multi_init failed");
         worker_ = std::thread([this] { run(); });
+        pthread_setname_np(worker_.native_handle(), "http worker");
     }
 
     ~CurlHttp() override {
@@ -108,7 +111,7 @@ class CurlHttp final : public Http {
             std::lock_guard lock(mu_);
             stop_ = true;
         }
-        curl_multi_wakeup(multi_);
+        wakeWorker();
         worker_.join();
         for (auto& [id, t] : running_) {
             curl_multi_remove_handle(multi_, t->easy);
@@ -127,7 +130,7 @@ class CurlHttp final : public Http {
             std::lock_guard lock(mu_);
             incoming_.push_back({id, url, options});
         }
-        curl_multi_wakeup(multi_);
+        wakeWorker();
         return id;
     }
 
@@ -143,7 +146,7 @@ class CurlHttp final : public Http {
             }
             cancels_.push_back(request);
         }
-        curl_multi_wakeup(multi_);
+        wakeWorker();
     }
 
     size_t inFlight() const override { return waiting_.size(); }
@@ -194,6 +197,12 @@ class CurlHttp final : public Http {
         HttpResult result;
     };
 
+    // The worker waits on `work_` while nothing runs and in curl_multi_poll otherwise.
+    void wakeWorker() {
+        work_.notify_one();
+        curl_multi_wakeup(multi_);
+    }
+
     // ---- worker thread ----
 
     void run() {
@@ -201,7 +210,10 @@ class CurlHttp final : public Http {
             std::vector<Request> start;
             std::vector<uint64_t> drop;
             {
-                std::lock_guard lock(mu_);
+                std::unique_lock lock(mu_);
+                if (running_.empty())
+                    work_.wait(lock,
+                               [this] { return stop_ || !incoming_.empty() || !cancels_.empty(); });
                 if (stop_) return;
                 start.assign(incoming_.begin(), incoming_.end());
                 incoming_.clear();
@@ -215,7 +227,7 @@ class CurlHttp final : public Http {
             int still = 0;
             curl_multi_perform(multi_, &still);
             collect();
-            curl_multi_poll(multi_, nullptr, 0, kWorkerWaitMs, nullptr);
+            if (!running_.empty()) curl_multi_poll(multi_, nullptr, 0, kWorkerWaitMs, nullptr);
         }
     }
 
@@ -331,7 +343,8 @@ class CurlHttp final : public Http {
 
     // Shared, under mu_.
     std::mutex mu_;
-    std::condition_variable cv_;
+    std::condition_variable cv_;   // an outcome came (poll waits on it)
+    std::condition_variable work_; // a request came or the client goes (the idle worker waits)
     bool stop_ = false;
     std::deque<Request> incoming_;
     std::vector<uint64_t> cancels_;

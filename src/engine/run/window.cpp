@@ -4,12 +4,14 @@
 #include "engine/run/window_input.h"
 #include "engine/run/window_place.h"
 #include "engine/run/window_scale.h"
+#include "engine/run/x11_present.h"
 
 #include <SDL.h>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace eng {
@@ -17,6 +19,7 @@ namespace eng {
 namespace {
 SDL_Window* g_window = nullptr;
 WindowPlace g_place;
+std::unique_ptr<X11Present> g_x11; // on X11, frames go to the server without a round trip
 Uint32 g_wakeEvent = 0;
 
 double nowMs() {
@@ -47,6 +50,7 @@ void presentFrame(const Renderer& r, SDL_Surface* s, bool all) {
         for (const PixelRect& d : r.damage())
             if (d.w > 0 && d.h > 0) rects.push_back({d.x, d.y, d.w, d.h});
     if (rects.empty()) return;
+    if (g_x11) return g_x11->show(r.pixels(), r.stride(), r.width(), r.height(), rects);
     if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
     const int bpp = s->format->BytesPerPixel;
     for (const SDL_Rect& d : rects) {
@@ -103,10 +107,12 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
         return false;
     }
     g_wakeEvent = SDL_RegisterEvents(1);
+    g_x11 = X11Present::open(g_window);
     return true;
 }
 
 void closeWindow() {
+    g_x11.reset();
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
 }
