@@ -61,7 +61,6 @@ class VirtualDisplay {
     }
 
     const std::string& name() const { return name_; }
-    pid_t serverPid() const { return server_.pid(); }
 
     // The environment for a client of this display.
     std::vector<std::string> clientEnv(std::vector<std::string> add = {}) const {

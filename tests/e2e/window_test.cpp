@@ -393,24 +393,9 @@ TEST_P(WindowAtRest, WakesOnlyForTheClock) {
     EXPECT_EQ(player.err().find("audio: no sound") == std::string::npos, c.device) << player.err();
     const bool music = c.device && state()["music"].get<bool>();
     std::this_thread::sleep_for(1500ms); // a second after the last input and animation
-    // The X server, woken by a frame the game hands it, may be put on the game's processor and
-    // take it from the game (an involuntary switch of the game's). Kept on processors of their
-    // own, the game's event thread, its other threads and the X server count only their own
-    // doing.
-    // With fewer processors than that, the other work of the machine (the rest of the tests)
-    // takes processors from the game at will: only the game's own waits are counted then.
-    cpu_set_t allowed;
-    const bool pinned =
-        sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) >= 3;
-    if (pinned) {
-        std::vector<int> cpus;
-        for (int i = 0; i < CPU_SETSIZE && cpus.size() < 3; ++i)
-            if (CPU_ISSET(i, &allowed)) cpus.push_back(i);
-        const pid_t game = player.pid();
-        keepOnProcessor(game, cpus[0], [&](long id) { return id == game; });
-        keepOnProcessor(game, cpus[1], [&](long id) { return id != game; });
-        keepOnProcessor(display.serverPid(), cpus[2], [](long) { return true; });
-    }
+    // A wake is a switch in which a thread gave up the processor to wait. Those in which the
+    // processor was taken from it (by the X server, woken by a frame the game hands it, or by
+    // the rest of the tests) are the machine's doing, not the game's, and are left out.
     // A 1 s clock ticks at most n + 1 times in n seconds and a bit. The count is taken a few
     // times over: a busy machine may take a processor from the game now and then, while a
     // fault costs its switches every time.
@@ -427,10 +412,9 @@ TEST_P(WindowAtRest, WakesOnlyForTheClock) {
         counts += "\n" + std::to_string(seconds) + " s:";
         for (auto& [id, t] : switchesSince(before, after)) {
             bool device = t.name.rfind("SDLAudioP", 0) == 0;
-            const long counted = pinned ? t.switches() : t.voluntary;
             counts += " " + t.name + (device && music ? " (left out)" : "") + " " +
-                      std::to_string(counted);
-            if (!(device && music)) total += counted;
+                      std::to_string(t.voluntary) + " (+" + std::to_string(t.preempted) + " taken)";
+            if (!(device && music)) total += t.voluntary;
         }
         rested = total <= long(seconds) + 1;
     }

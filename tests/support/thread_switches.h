@@ -1,13 +1,11 @@
 // How often the threads of a process gave up the processor, as the kernel counts it: each
-// thread's voluntary and involuntary context switches, read from /proc; and keeping threads
-// on a processor of their own.
+// thread's voluntary and involuntary context switches, read from /proc.
 #pragma once
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sched.h>
 #include <string>
 #include <sys/types.h>
 
@@ -37,15 +35,6 @@ inline std::map<long, ThreadSwitches> threadSwitches(pid_t pid) {
         out[std::stol(task.path().filename().string())] = t;
     }
     return out;
-}
-
-// Keeps the threads of process `pid` for which `which(thread id)` holds on processor `cpu`.
-template <class Which> void keepOnProcessor(pid_t pid, int cpu, Which which) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(cpu, &set);
-    for (const auto& [id, t] : threadSwitches(pid))
-        if (which(id)) sched_setaffinity(pid_t(id), sizeof set, &set);
 }
 
 // The switches of each thread between two counts; a thread that came meanwhile counts all of
