@@ -1,29 +1,12 @@
 #include "x_window.h"
 
+#include "x_connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace {
-
-// A connection to `name` for one request, closed when it goes.
-class Connection {
-  public:
-    explicit Connection(const std::string& name) : d_(XOpenDisplay(name.c_str())) {}
-    ~Connection() {
-        if (d_) XCloseDisplay(d_);
-    }
-    Connection(const Connection&) = delete;
-    Connection& operator=(const Connection&) = delete;
-    Display* get() const { return d_; }
-
-  private:
-    Display* d_;
-};
-
-} // namespace
-
 bool askWindowToClose(const std::string& display, unsigned long window) {
-    Connection c(display);
+    XConnection c(display);
     if (!c.get()) return false;
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -38,7 +21,7 @@ bool askWindowToClose(const std::string& display, unsigned long window) {
 }
 
 bool windowManagerRuns(const std::string& display) {
-    Connection c(display);
+    XConnection c(display);
     if (!c.get()) return false;
     Atom type = 0;
     int format = 0;
