@@ -5,7 +5,6 @@
 # generated build files are made newer than them so that make never reruns autotools.
 # One patch of the project's: the callbacks of the right type (patches/cairo-*.patch).
 cp -a "$SRC/." "$BUILD/"
-cd "$BUILD"
 for p in "$WEB_ROOT"/scripts/web/patches/cairo-*.patch; do
     patch -p1 --no-backup-if-mismatch < "$p"
 done

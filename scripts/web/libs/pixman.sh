@@ -1,7 +1,6 @@
 # pixman: its autotools build (its Meson build adds -pthread to every object), the static
 # library in plain C: none of the processor-specific code paths, no OpenMP, no demos or tests.
 cp -a "$SRC/." "$BUILD/"
-cd "$BUILD"
 CFLAGS="$WEB_CFLAGS" emconfigure ./configure --prefix="$WEB_PREFIX" \
     --disable-shared --enable-static --disable-dependency-tracking \
     --disable-openmp --disable-loongson-mmi --disable-mmx --disable-sse2 --disable-ssse3 \

@@ -1,6 +1,5 @@
 # zlib: its own configure script, the static library and its headers only.
 cp -a "$SRC/." "$BUILD/"
-cd "$BUILD"
 CFLAGS="$WEB_CFLAGS" emconfigure ./configure --static --prefix="$WEB_PREFIX"
 emmake make -j "$WEB_JOBS" libz.a
 make install-libs
