@@ -5,6 +5,9 @@
 # make monkey: random play on the whole game, then a solver must still finish it.
 # make install [PREFIX=/usr/local]: install the game under PREFIX (DESTDIR is honoured).
 # make package: the Debian package build/escape-room_VERSION_ARCH.deb.
+# make web-libs: the libraries built for the web with Debian's emscripten from Debian's
+# source packages, into build-web/cache/prefix (reused: each is rebuilt only when its source
+# or build script changes). make web-baseline: a minimal page on them in build-web/baseline.
 JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
@@ -13,7 +16,7 @@ FUZZ_SECONDS ?= 3600
 FUZZERS := library script feed svgpath
 
 .PHONY: play test build build-asan bench monkey deps format clean fuzz fuzz-deps build-fuzz \
-	install package \
+	install package web-deps web-libs web-baseline \
 	$(FUZZERS:%=fuzz-%)
 
 deps:
@@ -68,6 +71,16 @@ $(FUZZERS:%=fuzz-%): fuzz-%: build-fuzz build-fuzz/corpus/%
 
 fuzz: build-fuzz
 	@$(MAKE) --no-print-directory -k -j 4 $(FUZZERS:%=fuzz-%)
+
+web-deps:
+	@scripts/install-web-deps
+
+web-libs: web-deps
+	@scripts/web/fetch-sources
+	@JOBS=$(JOBS) scripts/web/build-libs
+
+web-baseline: web-libs
+	@scripts/web/build-baseline
 
 bench: build
 	./build/bench_game
