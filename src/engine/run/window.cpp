@@ -98,7 +98,14 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
     if (!opts.placeFile.empty()) remembered = readWindowPlace(opts.placeFile);
     g_place = chooseWindowPlace(
         remembered, {opts.width, opts.height, opts.sizeGiven, opts.fullscreen}, usableDisplays());
+#ifdef __EMSCRIPTEN__
+    // SDL's web surface has the canvas's size in the page's units while a high-density canvas
+    // has more pixels: the frame would fill a corner of it. The page's canvas keeps one pixel
+    // per unit, which the browser scales up.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (g_place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_window = SDL_CreateWindow(opts.title.c_str(), g_place.x, g_place.y, g_place.width,
                                 g_place.height, flags);
