@@ -8,6 +8,7 @@
 # make web-libs: the libraries built for the web with Debian's emscripten from Debian's
 # source packages, into build-web/cache/prefix (reused: each is rebuilt only when its source
 # or build script changes). make web-baseline: a minimal page on them in build-web/baseline.
+# make web: the game for a web page in build-web/dist. make web-play: serve it on a local port.
 JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
@@ -16,7 +17,7 @@ FUZZ_SECONDS ?= 3600
 FUZZERS := library script feed svgpath
 
 .PHONY: play test build build-asan bench monkey deps format clean fuzz fuzz-deps build-fuzz \
-	install package web-deps web-libs web-baseline \
+	install package web-deps web-libs web-baseline web web-play \
 	$(FUZZERS:%=fuzz-%)
 
 deps:
@@ -81,6 +82,12 @@ web-libs: web-deps
 
 web-baseline: web-libs
 	@scripts/web/build-baseline
+
+web: web-libs
+	@JOBS=$(JOBS) scripts/web/build-game
+
+web-play: web
+	@scripts/web/serve
 
 bench: build
 	./build/bench_game

@@ -10,7 +10,11 @@
 #include <SDL.h>
 #include <algorithm>
 #include <charconv>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#else
 #include <future>
+#endif
 #include <iostream>
 #include <optional>
 #include <set>
@@ -214,21 +218,47 @@ int main(int argc, char** argv) try {
         prefs = p;
         SDL_free(p);
     }
+#ifdef __EMSCRIPTEN__
+    // A web page has one thread: the library is parsed before the canvas is taken.
+    std::shared_ptr<eng::Library> lib = eng::Library::load(assets);
+#else
     auto loading = std::async(std::launch::async, [&] { return eng::Library::load(assets); });
+#endif
+#ifdef __EMSCRIPTEN__
+    // The stage is the page's: the canvas's size in the page's own units.
+    double pageW = 0, pageH = 0;
+    if (emscripten_get_element_css_size("#canvas", &pageW, &pageH) == EMSCRIPTEN_RESULT_SUCCESS &&
+        pageW >= 1 && pageH >= 1) {
+        width = int(pageW);
+        height = int(pageH);
+        given.insert("--size");
+    }
+#endif
     eng::WindowOptions wopts;
     wopts.width = width;
     wopts.height = height;
     wopts.sizeGiven = given.count("--size") > 0;
     wopts.fullscreen = fullscreen;
+#ifndef __EMSCRIPTEN__
     if (!prefs.empty()) wopts.placeFile = prefs + "window.txt";
+#endif
     const bool windowOpen = video && eng::openWindow(wopts, &error);
+#ifndef __EMSCRIPTEN__
     std::shared_ptr<eng::Library> lib = loading.get();
+#endif
     if (!windowOpen) {
         std::cerr << "escape-room: no display to open a window on (" << eng::printable(error)
                   << "); to run without a window: escape-room --headless --script FILE\n";
         return 1;
     }
     GameOptions opts{false, width, height, prefs};
+#ifdef __EMSCRIPTEN__
+    // The page keeps the game after main returns: the browser calls its turns.
+    eng::Runtime* game = makeGame(lib, opts).release();
+    game->start();
+    eng::startWindowLoop(*game);
+    return 0;
+#else
     int code;
     {
         auto rt = makeGame(lib, opts);
@@ -238,6 +268,7 @@ int main(int argc, char** argv) try {
     eng::closeWindow();
     SDL_Quit();
     return code;
+#endif
 } catch (const eng::LibraryError& e) {
     // A broken library, found at load or in a file parsed only when its symbols are first
     // needed: one line, and the window (if one opened) closed.

@@ -27,7 +27,11 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
     const std::string assets = lib->folder();
     auto sounds = lib->sounds();
     auto rt = std::make_unique<eng::Runtime>(std::move(lib), opts.width, opts.height);
+#ifdef __EMSCRIPTEN__
+    rt->setHttp(eng::makeFetchHttp(settings().httpTimeoutMs));
+#else
     rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
+#endif
     if (opts.headless) {
         rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(assets, sounds)));
         rt->setPlatform(eng::makeHeadlessPlatform(rt->stage(), opts.back));

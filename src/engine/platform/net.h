@@ -50,6 +50,10 @@ class Http {
 };
 
 std::unique_ptr<Http> makeCurlHttp(long timeoutMs);
+#ifdef __EMSCRIPTEN__
+// In a web page: the browser's fetch, with the same time-out and body limits.
+std::unique_ptr<Http> makeFetchHttp(long timeoutMs);
+#endif
 
 struct Image;
 // Decodes a PNG or JPEG held in memory into premultiplied ARGB32 pixels. Anything else, an image

@@ -6,9 +6,11 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace eng {
@@ -98,8 +100,20 @@ std::optional<double> finiteNumber(const std::string& s) {
     if (first != last && *first == '+') ++first;
     if (first == last || *first == '+') return std::nullopt;
     double v = 0;
+#ifdef __EMSCRIPTEN__
+    // The web's C++ library reads no floating-point from_chars: strtod reads the same decimal
+    // form once the word holds nothing else (no spaces, hexadecimal, "inf" or "nan").
+    if (std::string_view(first, size_t(last - first)).find_first_not_of("0123456789.eE+-") !=
+        std::string_view::npos)
+        return std::nullopt;
+    const std::string word(first, last);
+    char* end = nullptr;
+    v = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() + word.size() || !std::isfinite(v)) return std::nullopt;
+#else
     auto [end, ec] = std::from_chars(first, last, v, std::chars_format::general);
     if (ec != std::errc() || end != last || !std::isfinite(v)) return std::nullopt;
+#endif
     return v;
 }
 

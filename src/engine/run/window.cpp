@@ -14,6 +14,10 @@
 #include <memory>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace eng {
 
 namespace {
@@ -94,7 +98,14 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
     if (!opts.placeFile.empty()) remembered = readWindowPlace(opts.placeFile);
     g_place = chooseWindowPlace(
         remembered, {opts.width, opts.height, opts.sizeGiven, opts.fullscreen}, usableDisplays());
+#ifdef __EMSCRIPTEN__
+    // SDL's web surface has the canvas's size in the page's units while a high-density canvas
+    // has more pixels: the frame would fill a corner of it. The page's canvas keeps one pixel
+    // per unit, which the browser scales up.
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+#else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
     if (g_place.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     g_window = SDL_CreateWindow(opts.title.c_str(), g_place.x, g_place.y, g_place.width,
                                 g_place.height, flags);
@@ -117,120 +128,167 @@ void closeWindow() {
     g_window = nullptr;
 }
 
-int runWindow(Runtime& rt, const WindowOptions& opts) {
-    WindowScale scale;
-    SDL_Surface* surface = windowSurface(&scale);
-    rt.stage().resize(scale.stageWidth(), scale.stageHeight());
-    Renderer renderer(scale.stageWidth(), scale.stageHeight());
-    rt.http().setWakeup([] {
-        SDL_Event e{};
-        e.type = g_wakeEvent;
-        SDL_PushEvent(&e);
-    });
-    SDL_DisableScreenSaver();
-
-    auto toStage = [&](int x, int y) { return scale.toStage(x, y); };
-    WindowInput input(rt, toStage);
-    bool showAll = true; // the next present shows the whole frame
-    auto present = [&] {
-        bool drew = renderer.drawIfChanged(rt.stage());
-        if (!drew && !showAll) return;
-        presentFrame(renderer, surface, showAll);
-        showAll = false;
-    };
-    bool active = true;
-    double last = nowMs();
-    int code = 0;
-    present();
-    // Start-up benchmarks time a run to its first frame on the screen, and no further: not
-    // even to the end of the sound thread's last buffer.
-    if (SDL_getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY")) std::_Exit(0);
-    while (!rt.platform().exitRequested(&code)) {
-        // Sleep until there is something to do: an event, the next frame while something
-        // moves, or the next timer.
-        int timeout = -1;
-        if (rt.busy() || renderer.settling())
-            timeout = static_cast<int>(kFrameMs);
-        else if (rt.clock().hasTimers())
-            timeout = std::max(
-                0, static_cast<int>(std::ceil(rt.clock().nextTimerDue() - rt.clock().now())));
-        SDL_Event e;
-        bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
-        while (got) {
-            switch (e.type) {
-            case SDL_QUIT:
-                rt.platform().requestExit(0);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    rt.stage().pointerDown(toStage(e.button.x, e.button.y));
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT)
-                    rt.stage().pointerUp(toStage(e.button.x, e.button.y));
-                input.pointerChanged();
-                break;
-            case SDL_MOUSEMOTION:
-                rt.stage().pointerMove(toStage(e.motion.x, e.motion.y));
-                input.pointerChanged();
-                break;
-            case SDL_MOUSEWHEEL:
-                input.wheel(e.wheel);
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11) {
-                    if (!e.key.repeat) toggleFullscreen(g_window, &g_place);
-                } else {
-                    input.key(e.key);
-                }
-                break;
-            case SDL_WINDOWEVENT:
-                // Only a window minimised or hidden is in the background: another window
-                // taking the focus pauses nothing.
-                switch (e.window.event) {
-                case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
-                    if (active) rt.stage().dispatchStage("deactivate");
-                    active = false;
-                    break;
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
-                    if (!active) rt.stage().dispatchStage("activate");
-                    active = true;
-                    break;
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                    surface = windowSurface(&scale); // the old surface is gone with the size
-                    renderer.resize(scale.stageWidth(), scale.stageHeight());
-                    rt.stage().resize(scale.stageWidth(), scale.stageHeight());
-                    showAll = true;
-                    followPlace(g_window, &g_place);
-                    break;
-                case SDL_WINDOWEVENT_MOVED:
-                    followPlace(g_window, &g_place);
-                    break;
-                case SDL_WINDOWEVENT_CLOSE:
-                    rt.platform().requestExit(0);
-                    break;
-                case SDL_WINDOWEVENT_EXPOSED:
-                    showAll = true; // the frame is still drawn: it only needs showing again
-                    break;
-                }
-                break;
-            default:
-                break;
-            }
-            got = SDL_PollEvent(&e);
-        }
-        SDL_ShowCursor(rt.stage().pointerVisible() ? SDL_ENABLE : SDL_DISABLE);
-        double now = nowMs();
-        rt.advance(now - last);
-        last = now;
-        input.cursor();
+namespace {
+// One window's game between events: what a turn of the loop needs kept from one turn to the
+// next. The desktop waits for events between turns; the browser calls a turn every frame.
+class WindowLoop {
+  public:
+    explicit WindowLoop(Runtime& rt)
+        : rt_(rt), surface_(windowSurface(&scale_)),
+          renderer_(scale_.stageWidth(), scale_.stageHeight()),
+          input_(rt, [this](int x, int y) { return scale_.toStage(x, y); }), last_(nowMs()) {
+        rt_.stage().resize(scale_.stageWidth(), scale_.stageHeight());
+        rt_.http().setWakeup([] {
+            SDL_Event e{};
+            e.type = g_wakeEvent;
+            SDL_PushEvent(&e);
+        });
+        SDL_DisableScreenSaver();
         present();
     }
-    rt.http().setWakeup({});
+    ~WindowLoop() { rt_.http().setWakeup({}); }
+
+    bool exitRequested(int* code) { return rt_.platform().exitRequested(code); }
+
+    // How long the loop may sleep: until the next frame while something moves, the next
+    // timer, or (-1) the next event.
+    int timeoutMs() {
+        if (rt_.busy() || renderer_.settling()) return static_cast<int>(kFrameMs);
+        if (rt_.clock().hasTimers())
+            return std::max(
+                0, static_cast<int>(std::ceil(rt_.clock().nextTimerDue() - rt_.clock().now())));
+        return -1;
+    }
+
+    // Handles `first` (when given) and every event waiting, then moves the clock on to now
+    // and shows what changed.
+    void turn(const SDL_Event* first) {
+        if (first) handle(*first);
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            handle(e);
+        SDL_ShowCursor(rt_.stage().pointerVisible() ? SDL_ENABLE : SDL_DISABLE);
+        double now = nowMs();
+        rt_.advance(now - last_);
+        last_ = now;
+        input_.cursor();
+        present();
+    }
+
+  private:
+    void present() {
+        bool drew = renderer_.drawIfChanged(rt_.stage());
+        if (!drew && !showAll_) return;
+        presentFrame(renderer_, surface_, showAll_);
+        showAll_ = false;
+    }
+
+    Point toStage(int x, int y) const { return scale_.toStage(x, y); }
+
+    void handle(const SDL_Event& e) {
+        switch (e.type) {
+        case SDL_QUIT:
+            rt_.platform().requestExit(0);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                rt_.stage().pointerDown(toStage(e.button.x, e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                rt_.stage().pointerUp(toStage(e.button.x, e.button.y));
+            input_.pointerChanged();
+            break;
+        case SDL_MOUSEMOTION:
+            rt_.stage().pointerMove(toStage(e.motion.x, e.motion.y));
+            input_.pointerChanged();
+            break;
+        case SDL_MOUSEWHEEL:
+            input_.wheel(e.wheel);
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11) {
+                if (!e.key.repeat) toggleFullscreen(g_window, &g_place);
+            } else {
+                input_.key(e.key);
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            // Only a window minimised or hidden is in the background: another window
+            // taking the focus pauses nothing.
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (active_) rt_.stage().dispatchStage("deactivate");
+                active_ = false;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (!active_) rt_.stage().dispatchStage("activate");
+                active_ = true;
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                surface_ = windowSurface(&scale_); // the old surface is gone with the size
+                renderer_.resize(scale_.stageWidth(), scale_.stageHeight());
+                rt_.stage().resize(scale_.stageWidth(), scale_.stageHeight());
+                showAll_ = true;
+                followPlace(g_window, &g_place);
+                break;
+            case SDL_WINDOWEVENT_MOVED:
+                followPlace(g_window, &g_place);
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                rt_.platform().requestExit(0);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                showAll_ = true; // the frame is still drawn: it only needs showing again
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    Runtime& rt_;
+    WindowScale scale_;
+    SDL_Surface* surface_;
+    Renderer renderer_;
+    WindowInput input_;
+    bool showAll_ = true; // the next present shows the whole frame
+    bool active_ = true;
+    double last_;
+};
+} // namespace
+
+#ifdef __EMSCRIPTEN__
+// The browser owns the loop: a turn runs on each of its animation frames, and the game lives
+// on after main returns.
+void startWindowLoop(Runtime& rt) {
+    auto* loop = new WindowLoop(rt); // kept for the page's life
+    emscripten_set_main_loop_arg([](void* l) { static_cast<WindowLoop*>(l)->turn(nullptr); }, loop,
+                                 0, 0);
+}
+#else
+int runWindow(Runtime& rt, const WindowOptions& opts) {
+    int code = 0;
+    {
+        WindowLoop loop(rt);
+        // Start-up benchmarks time a run to its first frame on the screen, and no further: not
+        // even to the end of the sound thread's last buffer.
+        if (SDL_getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY")) std::_Exit(0);
+        while (!loop.exitRequested(&code)) {
+            // Sleep until there is something to do: an event, the next frame while something
+            // moves, or the next timer.
+            const int timeout = loop.timeoutMs();
+            SDL_Event e;
+            bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
+            loop.turn(got ? &e : nullptr);
+        }
+    }
     keepPlace(g_window, &g_place, opts.placeFile);
     return code;
 }
+#endif
 
 } // namespace eng

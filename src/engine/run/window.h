@@ -27,6 +27,11 @@ bool openWindow(const WindowOptions& opts, std::string* error);
 // Runs until the game asks to exit or the window is closed (F11 toggles full screen), keeps
 // the window's place, and returns the exit code.
 int runWindow(Runtime& rt, const WindowOptions& opts);
+#ifdef __EMSCRIPTEN__
+// In a web page: hands the game's turns to the browser's animation frames and returns at
+// once; `rt` must outlive the page.
+void startWindowLoop(Runtime& rt);
+#endif
 void closeWindow();
 
 } // namespace eng
