@@ -212,19 +212,9 @@ int main(int argc, char** argv) try {
     // starts, whether or not a window opened.
     std::string error;
     const bool video = eng::startVideo(&error);
-    // The player's own folder: the rating prompt's counts and the window's place.
-    std::string prefs;
-    if (char* p = video ? SDL_GetPrefPath("EscapeRoom", "escape-room") : nullptr) {
-        prefs = p;
-        SDL_free(p);
-    }
 #ifdef __EMSCRIPTEN__
     // A web page has one thread: the library is parsed before the canvas is taken.
     std::shared_ptr<eng::Library> lib = eng::Library::load(assets);
-#else
-    auto loading = std::async(std::launch::async, [&] { return eng::Library::load(assets); });
-#endif
-#ifdef __EMSCRIPTEN__
     // The stage is the page's: the canvas's size in the page's own units.
     double pageW = 0, pageH = 0;
     if (emscripten_get_element_css_size("#canvas", &pageW, &pageH) == EMSCRIPTEN_RESULT_SUCCESS &&
@@ -233,7 +223,16 @@ int main(int argc, char** argv) try {
         height = int(pageH);
         given.insert("--size");
     }
+#else
+    auto loading = std::async(std::launch::async, [&] { return eng::Library::load(assets); });
 #endif
+    // The player's own folder (found while the library is parsed): the rating prompt's counts and
+    // the window's place.
+    std::string prefs;
+    if (char* p = video ? SDL_GetPrefPath("EscapeRoom", "escape-room") : nullptr) {
+        prefs = p;
+        SDL_free(p);
+    }
     eng::WindowOptions wopts;
     wopts.width = width;
     wopts.height = height;

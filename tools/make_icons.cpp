@@ -38,18 +38,9 @@ bool writeIcon(const eng::DisplayObject& obj, int side, const std::string& path,
     cairo_translate(cr, -(b.x + b.w / 2), -(b.y + b.h / 2));
     eng::renderObject(cr, obj);
     cairo_destroy(cr);
-    std::string bytes;
-    auto append = [](void* into, const unsigned char* data, unsigned int length) {
-        static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(data), length);
-        return CAIRO_STATUS_SUCCESS;
-    };
-    cairo_status_t status = cairo_surface_write_to_png_stream(img, append, &bytes);
+    const bool written = eng::writeSurfacePng(img, path, 0644, error);
     cairo_surface_destroy(img);
-    if (status != CAIRO_STATUS_SUCCESS) {
-        *error = cairo_status_to_string(status);
-        return false;
-    }
-    return eng::writeFileReplacing(path, bytes, 0644, error);
+    return written;
 }
 
 } // namespace

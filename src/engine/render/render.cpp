@@ -944,11 +944,8 @@ int Renderer::stride() const {
     return cairo_image_surface_get_stride(surface_);
 }
 
-namespace {
-
-// Encodes `surface` as a PNG and writes it as the game writes every file: a new file renamed
-// into place, never written through a link. False with the reason in `*error`.
-bool savePng(cairo_surface_t* surface, const std::string& path, std::string* error) {
+bool writeSurfacePng(cairo_surface_t* surface, const std::string& path, unsigned mode,
+                     std::string* error) {
     std::string bytes;
     auto append = [](void* into, const unsigned char* data, unsigned int length) {
         static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(data), length);
@@ -959,14 +956,12 @@ bool savePng(cairo_surface_t* surface, const std::string& path, std::string* err
         *error = cairo_status_to_string(status);
         return false;
     }
-    return writeFileReplacing(path, bytes, 0644, error);
+    return writeFileReplacing(path, bytes, mode, error);
 }
-
-} // namespace
 
 bool Renderer::writePng(const std::string& path, std::string* error) const {
     std::string why = "nothing drawn";
-    if (width_ > 0 && height_ > 0 && savePng(surface_, path, &why)) return true;
+    if (width_ > 0 && height_ > 0 && writeSurfacePng(surface_, path, 0644, &why)) return true;
     if (error) *error = why;
     return false;
 }
@@ -1069,7 +1064,7 @@ bool renderSheet(const Library& lib, const std::string& symbol, const std::strin
         }
         cairo_destroy(cr);
         std::string why;
-        const bool saved = savePng(surface, png, &why);
+        const bool saved = writeSurfacePng(surface, png, 0644, &why);
         cairo_surface_destroy(surface);
         if (!saved) return fail("cannot write " + png + ": " + why);
         return true;

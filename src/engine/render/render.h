@@ -107,6 +107,11 @@ class RasterImage {
 // `cr` under cr's current transform. For off-screen images and tools.
 void renderObject(cairo_t* cr, const DisplayObject& obj);
 
+// Encodes `surface` as a PNG and writes it as the game writes every file: a new file renamed
+// into place, never written through a link. False with the reason in `*error`.
+bool writeSurfacePng(cairo_surface_t* surface, const std::string& path, unsigned mode,
+                     std::string* error);
+
 // Renders every frame of one library symbol side by side (a contact sheet, frame numbers and
 // labels printed under each cell) into a PNG. Returns false with a message in *error.
 bool renderSheet(const Library& lib, const std::string& symbol, const std::string& png,

@@ -136,7 +136,7 @@ class WindowLoop {
     explicit WindowLoop(Runtime& rt)
         : rt_(rt), surface_(windowSurface(&scale_)),
           renderer_(scale_.stageWidth(), scale_.stageHeight()),
-          input_(rt, [this](int x, int y) { return scale_.toStage(x, y); }), last_(nowMs()) {
+          input_(rt, [this](int x, int y) { return toStage(x, y); }), last_(nowMs()) {
         rt_.stage().resize(scale_.stageWidth(), scale_.stageHeight());
         rt_.http().setWakeup([] {
             SDL_Event e{};
