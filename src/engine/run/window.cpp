@@ -262,12 +262,18 @@ class WindowLoop {
 } // namespace
 
 #ifdef __EMSCRIPTEN__
+namespace {
+std::unique_ptr<WindowLoop> g_loop; // the page's game between its turns
+} // namespace
+
 // The browser owns the loop: a turn runs on each of its animation frames, and the game lives
-// on after main returns.
+// on after main returns. Another game takes the canvas over from the one before it.
 void startWindowLoop(Runtime& rt) {
-    auto* loop = new WindowLoop(rt); // kept for the page's life
-    emscripten_set_main_loop_arg([](void* l) { static_cast<WindowLoop*>(l)->turn(nullptr); }, loop,
-                                 0, 0);
+    if (g_loop) emscripten_cancel_main_loop();
+    g_loop.reset();
+    g_loop = std::make_unique<WindowLoop>(rt);
+    emscripten_set_main_loop_arg([](void* l) { static_cast<WindowLoop*>(l)->turn(nullptr); },
+                                 g_loop.get(), 0, 0);
 }
 #else
 int runWindow(Runtime& rt, const WindowOptions& opts) {

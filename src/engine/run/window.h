@@ -29,7 +29,8 @@ bool openWindow(const WindowOptions& opts, std::string* error);
 int runWindow(Runtime& rt, const WindowOptions& opts);
 #ifdef __EMSCRIPTEN__
 // In a web page: hands the game's turns to the browser's animation frames and returns at
-// once; `rt` must outlive the page.
+// once. Called again with another game, that one has the canvas from then on and the one
+// before it may be destroyed; `rt` must live until then.
 void startWindowLoop(Runtime& rt);
 #endif
 void closeWindow();
