@@ -1,33 +1,112 @@
-// HTTP GET through the browser's fetch (emscripten's fetch library, on XMLHttpRequest). The
-// browser runs the transfers on its own; outcomes are queued by its callbacks, which run on
-// the page's one thread between frames, and delivered to the game only by poll(). Redirects
-// are the browser's to follow; a request the other server does not allow across origins ends
-// as a failure without a status, like a refused one.
+// HTTP GET through the browser's fetch(). The browser runs the transfers on its own; their
+// outcomes are queued by its callbacks, which run on the page's one thread between frames, and
+// delivered to the game only by poll(). Each transfer has an AbortController: a cancelled
+// request, one that runs past the time-out and a body that grows past its limit are aborted at
+// once, so the browser stops reading them. A status-only request ends as soon as its status is
+// in. Redirects are the browser's to follow; a request the other server does not allow across
+// origins ends as a failure without a status, like a refused one.
 #include "engine/platform/net.h"
 
-#include <emscripten/fetch.h>
+#include <emscripten.h>
 
-#include <cstring>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <utility>
+
+namespace {
+
+// Why a transfer ended without an answer (the `failure` given to httpFetchEnded).
+enum Failure { NoFailure = 0, NoAnswer = 1, TimedOut = 2, BodyTooLong = 3 };
+
+// Starts the browser's fetch of `url` as request `id`; when it ends, httpFetchEnded is called
+// with its status, its body (in memory from httpBodyBuffer, null for none) and its Failure.
+// The URL is read from the game's memory as UTF-8: it is data, never code.
+EM_JS(void, startBrowserFetch,
+      (double id, const char* urlPtr, double maxBody, int statusOnly, double timeoutMs), {
+          var url = UTF8ToString(urlPtr);
+          var live = Module.httpTransfers || (Module.httpTransfers = {});
+          var controller = new AbortController();
+          var over = false;
+          var timer = 0;
+          function end(status, bytes, failure) {
+              if (over) return;
+              over = true;
+              clearTimeout(timer);
+              delete live[id];
+              controller.abort();
+              var ptr = 0;
+              var len = bytes ? bytes.length : 0;
+              if (len) {
+                  ptr = _httpBodyBuffer(len);
+                  if (!ptr) {
+                      len = 0;
+                      failure = 3;
+                  } else {
+                      HEAPU8.set(bytes, ptr);
+                  }
+              }
+              _httpFetchEnded(id, status, ptr, len, failure);
+          }
+          live[id] = function() {
+              over = true;
+              clearTimeout(timer);
+              delete live[id];
+              controller.abort();
+          };
+          timer = setTimeout(
+              function() { end(0, null, 2); }, timeoutMs);
+          fetch(url, {signal : controller.signal, credentials : "omit", redirect : "follow"})
+              .then(function(res) {
+                  if (over) return;
+                  var ok = res.status >= 200 && res.status <= 399;
+                  if (statusOnly || !ok || !res.body) return end(res.status, null, 0);
+                  var reader = res.body.getReader();
+                  var chunks = [];
+                  var total = 0;
+                  function pump() {
+                      return reader.read().then(function(step) {
+                          if (over) return;
+                          if (step.done) {
+                              var all = new Uint8Array(total);
+                              var at = 0;
+                              for (var i = 0; i < chunks.length; ++i) {
+                                  all.set(chunks[i], at);
+                                  at += chunks[i].length;
+                              }
+                              return end(res.status, all, 0);
+                          }
+                          total += step.value.length;
+                          if (total > maxBody) return end(res.status, null, 3);
+                          chunks.push(step.value);
+                          return pump();
+                      });
+                  }
+                  return pump();
+              })
+              .catch(function() { end(0, null, 1); });
+      });
+
+// Stops request `id` if it still runs; nothing of it is heard afterwards.
+EM_JS(void, abortBrowserFetch, (double id), {
+    var live = Module.httpTransfers;
+    if (live && live[id]) live[id]();
+});
+
+} // namespace
 
 namespace eng {
 namespace {
 
 class FetchHttp;
 
-// Who is waiting for each transfer the browser runs; a transfer no longer listed (cancelled,
-// or its client gone) ends unheard.
-struct Waiting {
-    FetchHttp* http;
-    uint64_t id;
-    HttpOptions options;
-};
-std::map<emscripten_fetch_t*, Waiting>& waiting() {
-    static std::map<emscripten_fetch_t*, Waiting> w;
-    return w;
+// Which client waits for each request; a request no longer listed (cancelled, or its client
+// gone) ends unheard.
+std::map<uint64_t, FetchHttp*>& clients() {
+    static std::map<uint64_t, FetchHttp*> c;
+    return c;
 }
+uint64_t g_lastId = 0; // ids are unique across clients: a new client never hears an old answer
 
 // "1 MB", "64 KB" or "100 bytes", for the message of a body that is too long.
 std::string sizeText(size_t bytes) {
@@ -40,51 +119,29 @@ class FetchHttp final : public Http {
   public:
     explicit FetchHttp(long timeoutMs) : timeoutMs_(timeoutMs > 0 ? timeoutMs : 1) {}
     ~FetchHttp() override {
-        for (auto it = waiting().begin(); it != waiting().end();) {
-            if (it->second.http != this) {
-                ++it;
-                continue;
-            }
-            emscripten_fetch_t* f = it->first;
-            it = waiting().erase(it);
-            emscripten_fetch_close(f);
+        for (auto& [id, request] : requests_) {
+            clients().erase(id);
+            abortBrowserFetch(double(id));
         }
     }
 
     uint64_t get(const std::string& url, const HttpOptions& options,
                  std::function<void(const HttpResult&)> done) override {
-        const uint64_t id = ++lastId_;
-        callbacks_[id] = std::move(done);
-        emscripten_fetch_attr_t attr;
-        emscripten_fetch_attr_init(&attr);
-        std::strcpy(attr.requestMethod, "GET");
-        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.timeoutMSecs = static_cast<unsigned long>(timeoutMs_);
-        attr.onsuccess = &FetchHttp::ended;
-        attr.onerror = &FetchHttp::ended;
-        emscripten_fetch_t* f = emscripten_fetch(&attr, url.c_str());
-        if (!f) {
-            HttpResult res;
-            res.error = "could not start the request";
-            outcomes_.push_back({id, std::move(res)});
-        } else {
-            waiting()[f] = {this, id, options};
-        }
+        const uint64_t id = ++g_lastId;
+        requests_[id] = {std::move(done), options};
+        clients()[id] = this;
+        startBrowserFetch(double(id), url.c_str(), double(options.maxBody),
+                          options.statusOnly ? 1 : 0, double(timeoutMs_));
         return id;
     }
 
     void cancel(uint64_t request) override {
-        callbacks_.erase(request);
-        for (auto it = waiting().begin(); it != waiting().end(); ++it)
-            if (it->second.http == this && it->second.id == request) {
-                emscripten_fetch_t* f = it->first;
-                waiting().erase(it);
-                emscripten_fetch_close(f);
-                return;
-            }
+        if (!requests_.erase(request)) return;
+        clients().erase(request);
+        abortBrowserFetch(double(request));
     }
 
-    size_t inFlight() const override { return callbacks_.size(); }
+    size_t inFlight() const override { return requests_.size(); }
 
     // The browser's callbacks ran before this turn began: waiting here would only hold up
     // the page, so `waitMs` is not waited.
@@ -93,10 +150,10 @@ class FetchHttp final : public Http {
         while (!outcomes_.empty()) {
             auto [id, result] = std::move(outcomes_.front());
             outcomes_.pop_front();
-            auto it = callbacks_.find(id);
-            if (it == callbacks_.end()) continue; // cancelled
-            auto done = std::move(it->second);
-            callbacks_.erase(it);
+            auto it = requests_.find(id);
+            if (it == requests_.end()) continue; // cancelled
+            auto done = std::move(it->second.done);
+            requests_.erase(it);
             done(result);
             ++delivered;
         }
@@ -105,34 +162,38 @@ class FetchHttp final : public Http {
 
     void setWakeup(std::function<void()> wake) override { wake_ = std::move(wake); }
 
-  private:
-    // Success and failure alike: the browser's answer becomes the game's outcome.
-    static void ended(emscripten_fetch_t* f) {
-        auto it = waiting().find(f);
-        if (it == waiting().end()) return; // cancelled while the browser ran it
-        Waiting w = it->second;
-        waiting().erase(it);
+    // The browser's answer to request `id` becomes the game's outcome.
+    void ended(uint64_t id, long status, std::string body, int failure) {
+        auto it = requests_.find(id);
+        if (it == requests_.end()) return;
         HttpResult res;
-        res.status = f->status;
-        if (res.status == 0) {
-            res.error = "no answer (refused, timed out, or not allowed across origins)";
-        } else if (!w.options.statusOnly && f->numBytes > w.options.maxBody) {
-            res.error = "response body larger than " + sizeText(w.options.maxBody);
+        res.status = status;
+        if (failure == TimedOut) {
+            res.status = 0;
+            res.error = "timed out after " + std::to_string(timeoutMs_) + " ms";
+        } else if (failure == BodyTooLong) {
+            res.error = "response body larger than " + sizeText(it->second.options.maxBody);
+        } else if (failure != NoFailure || status == 0) {
+            res.status = 0;
+            res.error = "no answer (refused, offline, or not allowed across origins)";
         } else {
-            res.ok = res.status >= 200 && res.status <= 399;
+            res.ok = status >= 200 && status <= 399;
             if (!res.ok)
-                res.error = "HTTP status " + std::to_string(res.status);
-            else if (!w.options.statusOnly && f->data)
-                res.body.assign(f->data, size_t(f->numBytes));
+                res.error = "HTTP status " + std::to_string(status);
+            else if (!it->second.options.statusOnly)
+                res.body = std::move(body);
         }
-        emscripten_fetch_close(f);
-        w.http->outcomes_.push_back({w.id, std::move(res)});
-        if (w.http->wake_) w.http->wake_();
+        outcomes_.push_back({id, std::move(res)});
+        if (wake_) wake_();
     }
 
+  private:
+    struct Request {
+        std::function<void(const HttpResult&)> done;
+        HttpOptions options;
+    };
     const long timeoutMs_;
-    uint64_t lastId_ = 0;
-    std::map<uint64_t, std::function<void(const HttpResult&)>> callbacks_;
+    std::map<uint64_t, Request> requests_;
     std::deque<std::pair<uint64_t, HttpResult>> outcomes_;
     std::function<void()> wake_;
 };
@@ -144,3 +205,22 @@ std::unique_ptr<Http> makeFetchHttp(long timeoutMs) {
 }
 
 } // namespace eng
+
+// Called from the page's script: memory for a body it hands over, and the end of a transfer.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void* httpBodyBuffer(size_t bytes) {
+    return std::malloc(bytes);
+}
+
+EMSCRIPTEN_KEEPALIVE void httpFetchEnded(double id, int status, char* body, size_t bytes,
+                                         int failure) {
+    std::string text;
+    if (body) text.assign(body, bytes);
+    std::free(body);
+    auto it = eng::clients().find(uint64_t(id));
+    if (it == eng::clients().end()) return;
+    eng::FetchHttp* http = it->second;
+    eng::clients().erase(it);
+    http->ended(uint64_t(id), status, std::move(text), failure);
+}
+}
