@@ -27,7 +27,21 @@
     });
   }
 
+  // A browser without IndexedDB, or one that refuses it to this page (reading it throws):
+  // emscripten's IDBFS would stop the whole program on finding none, so it is never mounted.
+  function hasIndexedDB() {
+    try {
+      return !!(typeof indexedDB != "undefined" ? indexedDB : window.indexedDB);
+    } catch (e) {
+      return false;
+    }
+  }
+
   function readIn() {
+    if (!hasIndexedDB()) {
+      console.warn("escape-room: no page storage: the player's files are kept only while the page is open");
+      return;
+    }
     try {
       FS.mkdir(root);
       FS.mount(IDBFS, {}, root);
