@@ -83,7 +83,10 @@ web-libs: web-deps
 web-baseline: web-libs
 	@scripts/web/build-baseline
 
-web: web-libs
+# The page's icons are drawn by the desktop build's make_icons.
+web: deps web-libs
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON >/dev/null
+	@cmake --build build -j $(JOBS) --target make_icons
 	@JOBS=$(JOBS) scripts/web/build-game
 
 web-play: web

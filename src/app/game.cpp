@@ -37,7 +37,11 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
         rt->setPlatform(eng::makeHeadlessPlatform(rt->stage(), opts.back));
     } else {
         rt->setAudio(eng::makeMixerAudio(assets, sounds));
+#ifdef __EMSCRIPTEN__
+        rt->setPlatform(eng::makeWebPlatform(rt->stage()));
+#else
         rt->setPlatform(eng::makeDesktopPlatform(rt->stage()));
+#endif
     }
     std::string prefs;
     if (!opts.prefsDir.empty())

@@ -14,6 +14,18 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A web page's files are in its memory; the page's script copies a file written into one of
+// the folders it keeps in the page's storage (the player's preference folder) there too.
+// clang-format off
+EM_JS(void, keepInPageStorage, (const char* path), {
+    var storage = Module["pageStorage"];
+    if (storage) storage["written"](UTF8ToString(path));
+});
+// clang-format on
+#endif
 
 namespace eng {
 
@@ -203,6 +215,9 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, unsigne
         ::fsync(dir);
         ::close(dir);
     }
+#ifdef __EMSCRIPTEN__
+    keepInPageStorage(path.c_str());
+#endif
     return true;
 }
 

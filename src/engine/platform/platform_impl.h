@@ -1,5 +1,5 @@
-// The device services of the desktop and of headless runs (device_platform.cpp), and the
-// in-game rating dialog (rating_dialog.cpp).
+// The device services of the desktop and of headless runs (device_platform.cpp), of the web
+// page (src/web/web_platform.cpp), and the in-game rating dialog (rating_dialog.cpp).
 #pragma once
 
 #include "engine/platform/platform.h"
@@ -18,6 +18,9 @@ std::unique_ptr<Platform> makeHeadlessPlatform(Stage& stage,
 // Desktop: like headless, but hands URLs to the browser with SDL_OpenURL (no shell), keeps
 // the screen awake with SDL_DisableScreenSaver, and never quits on a back press.
 std::unique_ptr<Platform> makeDesktopPlatform(Stage& stage);
+// The web page (src/web/web_platform.cpp, in the web build only): URLs open in a new tab, the
+// browser's wake lock keeps the screen awake, the web view is a frame over the canvas.
+std::unique_ptr<Platform> makeWebPlatform(Stage& stage);
 // The in-game rating dialog. prefsPath empty: counts kept in memory (headless); otherwise
 // counts persist in that file (the desktop passes a file in SDL_GetPrefPath). `ratingUrl` is
 // opened through `platform` by openRatingPage and by "Rate Now".
