@@ -42,7 +42,10 @@ class PlayScreen : public eng::Clip {
 
     // ---- views and navigation
     int fingerX = 0, fingerY = 0; // stage position of the latest touch begin
-    bool swipe = false;           // input is blocked
+    // The pointer of that touch begin: only its own touch end is a swipe (none once ended).
+    int fingerId = kNoFinger;
+    static constexpr int kNoFinger = -1;
+    bool swipe = false; // input is blocked
     void DisabledFunc();
     void EnabledFunc();
     void playSound(const std::string& id);
@@ -84,10 +87,11 @@ class PlayScreen : public eng::Clip {
     void invMoveFun();
     // The mouse wheel over the bar: each notch is a tap on the arrow of its way.
     void invWheelFun(int notches);
-    void invArrowDown(int held); // invLeftMoves (1), invRightMoves (2)
-    void invArrowUp();           // invLeftStop, invRightStop
-    double rowX() const;         // where item 1 stands in the row as it is now
-    void invRelaid();            // after an item came or went while the row scrolls
+    void invArrowDown(int held);             // invLeftMoves (1), invRightMoves (2)
+    void invArrowUp();                       // invLeftStop, invRightStop
+    int invArrowFinger = eng::kMousePointer; // the pointer that pressed an arrow last
+    double rowX() const;                     // where item 1 stands in the row as it is now
+    void invRelaid();                        // after an item came or went while the row scrolls
     bool canScroll(int held) const;
     void invStepWhileMoving(); // the scroll step on the frames only while the row moves
     void checkNetFun();
@@ -103,8 +107,10 @@ class PlayScreen : public eng::Clip {
     eng::DisplayObject* curinvMc = nullptr;
     eng::Point pressPos;
     eng::TimerId delayTime = 0;
-    void bstartdrag(eng::DisplayObject* item);
+    // `finger`: the pointer that pressed the item; only its release drops it.
+    void bstartdrag(eng::DisplayObject* item, int finger = eng::kMousePointer);
     void bstopdrag();
+    int dragFinger = eng::kMousePointer;
     void delayFun();
     void Leave();
 

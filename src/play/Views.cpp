@@ -155,21 +155,29 @@ void PlayScreen::remov() {
     stage.off("touchBegin", "onTouchBegin");
     stage.off("touchEnd", "onTouchEnd");
     fingerX = fingerY = 0;
+    fingerId = kNoFinger;
 }
 
 void PlayScreen::SwipeAndTap() {
     fingerX = fingerY = 0;
+    fingerId = kNoFinger;
     auto& stage = rt().stage();
     stage.on("touchBegin", "onTouchBegin", [this](eng::Event& e) { onTouchBegin(e); });
     stage.on("touchEnd", "onTouchEnd", [this](eng::Event& e) { onTouchEnd(e); });
 }
 
+// A swipe is the touch begin and end of one finger: every begin, of any finger, is where the
+// next swipe starts, and only that finger's end can finish it, once. A second finger that
+// comes down meanwhile takes the swipe over; the first one's end then turns nothing.
 void PlayScreen::onTouchBegin(eng::Event& e) {
     fingerX = static_cast<int>(e.stage.x);
     fingerY = static_cast<int>(e.stage.y);
+    fingerId = e.pointer;
 }
 
 void PlayScreen::onTouchEnd(eng::Event& e) {
+    if (e.pointer != fingerId) return;
+    fingerId = kNoFinger;
     double x = e.stage.x, y = e.stage.y;
     eng::DisplayObject* vmc = getChildByName("vmc");
     double barLine = vmc ? localToGlobal(eng::Point{vmc->x(), vmc->y()}).y : 1e9;
