@@ -42,10 +42,7 @@ class PlayScreen : public eng::Clip {
 
     // ---- views and navigation
     int fingerX = 0, fingerY = 0; // stage position of the latest touch begin
-    // The pointer of that touch begin: only its own touch end is a swipe (none once ended).
-    int fingerId = kNoFinger;
-    static constexpr int kNoFinger = -1;
-    bool swipe = false; // input is blocked
+    bool swipe = false;           // input is blocked
     void DisabledFunc();
     void EnabledFunc();
     void playSound(const std::string& id);
@@ -141,6 +138,9 @@ class PlayScreen : public eng::Clip {
 
   private:
     bool strokeHeld_ = false;
+    // Where each finger still down began its touch, in whole stage pixels as fingerX and
+    // fingerY: a swipe is judged from its own finger's begin, once.
+    std::map<int, eng::Point> touchStarts_;
     void setUp();
     void enterView();
     void setUpBar();
