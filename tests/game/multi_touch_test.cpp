@@ -111,7 +111,7 @@ TEST_F(MultiTouch, ADragFollowsItsOwnFingerOnly) {
     play("touch 1 down gameAll.games.speedControl.Key1\ntouch 1 move 640 300\n");
     eng::DisplayObject* key = games().barItem("Key1");
     const eng::Point at{key->x(), key->y()};
-    play("touch 2 down 900 200\ntouch 2 move 1000 250\ntouch 2 up 1000 250\n");
+    play("touch 2 down 900 200\ntouch 2 move 1000 250\ntouch 2 up 1000 250\nwait 50\n");
     EXPECT_EQ(key->x(), at.x);
     EXPECT_EQ(key->y(), at.y);
     EXPECT_TRUE(MyVar::IsClick) << "another finger's release drops nothing";
