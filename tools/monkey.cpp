@@ -57,8 +57,14 @@ void keepStream(unsigned seed, const std::string& stream, const std::string& sta
 
 // Every finger up, every animation over: nothing may be left held or blocked after this.
 void settle(Session& s) {
-    eng::Point p = s.stage().pointer();
-    s.run("release " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + "\nwait 5000\n");
+    auto at = [&](eng::Point p) {
+        return " " + std::to_string(int(p.x)) + " " + std::to_string(int(p.y)) + "\n";
+    };
+    std::string lines;
+    for (int f = 1; f <= eng::kMaxFingers; ++f)
+        if (s.stage().pointerIsDown(f))
+            lines += "touch " + std::to_string(f) + " up" + at(s.stage().pointer(f));
+    s.run(lines + "release" + at(s.stage().pointer(eng::kMousePointer)) + "wait 5000\n");
 }
 
 // Plays one seed to its end in this process.

@@ -89,7 +89,8 @@ void PlayScreen::setUpBar() {
         if (auto* c = item->asContainer()) c->mouseChildren = false;
         item->setClipRect(kBarWindow);
         initInd[item] = b->childIndex(item);
-        item->on("press", "bstartdrag", [this, item](eng::Event&) { bstartdrag(item); });
+        item->on("press", "bstartdrag",
+                 [this, item](eng::Event& e) { bstartdrag(item, e.pointer); });
     }
     values = 30;
     andInvArray.assign(1, nullptr);
@@ -132,8 +133,15 @@ void PlayScreen::invSetUpFun() {
     auto arrow = [this](const char* name, int held, const char* pressId, const char* releaseId) {
         eng::DisplayObject* a = getChildByName(name);
         if (!a) return;
-        a->on("press", pressId, [this, held](eng::Event&) { invArrowDown(held); });
-        a->on("release", releaseId, [this](eng::Event&) { invArrowUp(); });
+        // Only the finger that pressed an arrow lets it go: another finger's release over it
+        // (an item dropped there) leaves the row moving.
+        a->on("press", pressId, [this, held](eng::Event& e) {
+            invArrowFinger = e.pointer;
+            invArrowDown(held);
+        });
+        a->on("release", releaseId, [this](eng::Event& e) {
+            if (e.pointer == invArrowFinger) invArrowUp();
+        });
     };
     arrow("Larrow", 1, "invLeftMoves", "invLeftStop");
     arrow("Rarrow", 2, "invRightMoves", "invRightStop");

@@ -101,7 +101,7 @@ bool eitherColourPieceplaced() {
 
 } // namespace
 
-void PlayScreen::bstartdrag(eng::DisplayObject* item) {
+void PlayScreen::bstartdrag(eng::DisplayObject* item, int finger) {
     if (MyVar::IsClick || !item || !item->visible()) return;
     pressPos = {item->x(), item->y()};
     curinvMc = item;
@@ -121,8 +121,12 @@ void PlayScreen::bstartdrag(eng::DisplayObject* item) {
     MyVar::IsClick = true;
     if (eng::Container* b = bar()) b->setChildIndex(item, b->numChildren() - 1);
     item->setClipRect(std::nullopt);
+    // The item follows the finger that pressed it, and only that finger's release drops it.
+    dragFinger = finger;
     rt().stage().startDrag(item);
-    rt().stage().on("release", "bstopdrag", [this](eng::Event&) { bstopdrag(); });
+    rt().stage().on("release", "bstopdrag", [this](eng::Event& e) {
+        if (e.pointer == dragFinger) bstopdrag();
+    });
 }
 
 void PlayScreen::bstopdrag() {
@@ -182,7 +186,7 @@ void PlayScreen::Leave() {
     // held an arrow, or an item came into the bar or left it).
     eng::Point slot = slotOf(curinvMc, pressPos);
     curinvMc->setPos(slot.x, slot.y);
-    rt().stage().stopDrag();
+    if (rt().stage().dragged() == curinvMc) rt().stage().stopDrag();
     curinvMc->setClipRect(kBarWindow);
     curinvMc = nullptr;
 }

@@ -84,10 +84,11 @@ class PlayScreen : public eng::Clip {
     void invMoveFun();
     // The mouse wheel over the bar: each notch is a tap on the arrow of its way.
     void invWheelFun(int notches);
-    void invArrowDown(int held); // invLeftMoves (1), invRightMoves (2)
-    void invArrowUp();           // invLeftStop, invRightStop
-    double rowX() const;         // where item 1 stands in the row as it is now
-    void invRelaid();            // after an item came or went while the row scrolls
+    void invArrowDown(int held);             // invLeftMoves (1), invRightMoves (2)
+    void invArrowUp();                       // invLeftStop, invRightStop
+    int invArrowFinger = eng::kMousePointer; // the pointer that pressed an arrow last
+    double rowX() const;                     // where item 1 stands in the row as it is now
+    void invRelaid();                        // after an item came or went while the row scrolls
     bool canScroll(int held) const;
     void invStepWhileMoving(); // the scroll step on the frames only while the row moves
     void checkNetFun();
@@ -103,8 +104,10 @@ class PlayScreen : public eng::Clip {
     eng::DisplayObject* curinvMc = nullptr;
     eng::Point pressPos;
     eng::TimerId delayTime = 0;
-    void bstartdrag(eng::DisplayObject* item);
+    // `finger`: the pointer that pressed the item; only its release drops it.
+    void bstartdrag(eng::DisplayObject* item, int finger = eng::kMousePointer);
     void bstopdrag();
+    int dragFinger = eng::kMousePointer;
     void delayFun();
     void Leave();
 
@@ -135,6 +138,9 @@ class PlayScreen : public eng::Clip {
 
   private:
     bool strokeHeld_ = false;
+    // Where each finger still down began its touch, in whole stage pixels as fingerX and
+    // fingerY: a swipe is judged from its own finger's begin, once.
+    std::map<int, eng::Point> touchStarts_;
     void setUp();
     void enterView();
     void setUpBar();

@@ -155,21 +155,31 @@ void PlayScreen::remov() {
     stage.off("touchBegin", "onTouchBegin");
     stage.off("touchEnd", "onTouchEnd");
     fingerX = fingerY = 0;
+    touchStarts_.clear();
 }
 
 void PlayScreen::SwipeAndTap() {
     fingerX = fingerY = 0;
+    touchStarts_.clear();
     auto& stage = rt().stage();
     stage.on("touchBegin", "onTouchBegin", [this](eng::Event& e) { onTouchBegin(e); });
     stage.on("touchEnd", "onTouchEnd", [this](eng::Event& e) { onTouchEnd(e); });
 }
 
+// A swipe is the touch begin and end of one finger: each end is judged from where its own finger
+// began, once, whatever other fingers do meanwhile. A view that is entered (or a swipe that
+// turns one) forgets every begin, so a finger already down then turns nothing when it lifts.
 void PlayScreen::onTouchBegin(eng::Event& e) {
     fingerX = static_cast<int>(e.stage.x);
     fingerY = static_cast<int>(e.stage.y);
+    touchStarts_[e.pointer] = {double(fingerX), double(fingerY)};
 }
 
 void PlayScreen::onTouchEnd(eng::Event& e) {
+    auto start = touchStarts_.find(e.pointer);
+    if (start == touchStarts_.end()) return;
+    const double fromX = start->second.x, fromY = start->second.y;
+    touchStarts_.erase(start);
     double x = e.stage.x, y = e.stage.y;
     eng::DisplayObject* vmc = getChildByName("vmc");
     double barLine = vmc ? localToGlobal(eng::Point{vmc->x(), vmc->y()}).y : 1e9;
@@ -178,20 +188,20 @@ void PlayScreen::onTouchEnd(eng::Event& e) {
         eng::DisplayObject* b = getChildByName(n);
         return b && b->visible();
     };
-    bool across = y > fingerY - 100 && y < fingerY + 100;
-    bool along = x > fingerX - 100 && x < fingerX + 100;
+    bool across = y > fromY - 100 && y < fromY + 100;
+    bool along = x > fromX - 100 && x < fromX + 100;
     int wall = wallIndex(currentLabel());
-    if (x < fingerX - 150 && across) {
+    if (x < fromX - 150 && across) {
         if (visible("rightbtn") && !MyVar::IsClick && wall >= 0 && wall + 1 < int(kWalls.size())) {
             remov();
             showView(kWalls[size_t(wall) + 1]);
         }
-    } else if (x > fingerX + 150 && across) {
+    } else if (x > fromX + 150 && across) {
         if (visible("leftbtn") && !MyVar::IsClick && wall > 0) {
             remov();
             showView(kWalls[size_t(wall) - 1]);
         }
-    } else if (y < fingerY - 150 && along) {
+    } else if (y < fromY - 150 && along) {
         const char* back = returnWall(currentLabel());
         if (visible("downbtn") && !MyVar::IsClick && back) {
             remov();

@@ -62,7 +62,7 @@ void FruitPuzzle::startPuzzle() {
         c.tapCount = c.correct = 0, c.carried = nullptr;
     DragMc = nullptr;
     if (!MyVar::Clue5_check)
-        rt().stage().on("move", "MoveFun", [this](eng::Event&) { MoveFun(); });
+        rt().stage().on("move", "MoveFun", [this](eng::Event& e) { primaryMoved(e); });
     else if (ps)
         ps->FruitFun();
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -103,7 +103,7 @@ void FruitPuzzle::checkClkFun(size_t i, eng::DisplayObject* element) {
     eng::DisplayObject* fruit = getChildByName(c.fruit);
     if (fruit) fruit->on("tap", c.tap, [this, i, fruit](eng::Event&) { checkClkFun(i, fruit); });
     follow(i);
-    stage.on("move", "MoveFun", [this](eng::Event&) { MoveFun(); });
+    stage.on("move", "MoveFun", [this](eng::Event& e) { primaryMoved(e); });
     FunFalse();
     if (c.tapCount < int(std::size(kSequence)) && numOf(i, element) == kSequence[c.tapCount] &&
         c.correct + 1 == c.tapCount)
@@ -137,6 +137,12 @@ void FruitPuzzle::follow(size_t i) {
         }
         carried->setPos(carried->x() + dx * 0.2, carried->y() + dy * 0.2);
     });
+}
+
+// The carried element floats after the primary pointer (the mouse, or the finger that touched
+// first): a second finger's moves leave it where it goes.
+void FruitPuzzle::primaryMoved(const eng::Event& e) {
+    if (e.pointer == rt().stage().primaryPointer()) MoveFun();
 }
 
 void FruitPuzzle::MoveFun() {

@@ -30,7 +30,8 @@ class FruitPuzzle : public eng::Clip {
   private:
     void startPuzzle();
     void wireCrayon(size_t colour);
-    void follow(size_t colour); // the colour's follow handler, until its element rests
+    void follow(size_t colour);             // the colour's follow handler, until its element rests
+    void primaryMoved(const eng::Event& e); // MoveFun, for the primary pointer's moves only
     int numOf(size_t colour, const eng::DisplayObject* element) const;
 };
 

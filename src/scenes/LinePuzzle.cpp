@@ -78,27 +78,32 @@ int LinePuzzle::numOf(const eng::Clip* n) const {
 void LinePuzzle::fun3() {
     for (int i = 1; i <= 10; ++i)
         if (eng::Clip* n = node(i))
-            n->on("press", "down_fun", [this, n](eng::Event&) { down_fun(n); });
+            n->on("press", "down_fun", [this, n](eng::Event& e) { down_fun(n, e.pointer); });
 }
 
-void LinePuzzle::down_fun(eng::Clip* n) {
+void LinePuzzle::down_fun(eng::Clip* n, int pointer) {
     if (temp || !n || n->currentFrame() == 2) return;
     auto& stage = rt().stage();
     stage.setPointerVisible(false);
     temp = n;
+    finger = pointer;
     if (PlayScreen* ps = PlayScreen::of(this)) ps->holdSwipes(true);
-    stage.on("move", "move_fun", [this](eng::Event&) { move_fun(); });
-    stage.on("release", "up_fun", [this](eng::Event&) { up_fun(); });
+    stage.on("move", "move_fun", [this](eng::Event& e) {
+        if (e.pointer == finger) move_fun();
+    });
+    stage.on("release", "up_fun", [this](eng::Event& e) {
+        if (e.pointer == finger) up_fun();
+    });
 }
 
 void LinePuzzle::move_fun() {
     if (!temp || !mclip) return;
     eng::Point p1{temp->x(), temp->y()};
-    eng::Point finger = mclip->globalToLocal(rt().stage().pointer());
+    eng::Point at = mclip->globalToLocal(rt().stage().pointer(finger));
     sp->clear();
     sp->lineStyle(kLine, kRed);
     sp->moveTo(p1.x, p1.y);
-    sp->lineTo(finger.x, finger.y);
+    sp->lineTo(at.x, at.y);
     int pos = numOf(temp);
     std::vector<int> open = pArr[size_t(pos)];
     for (int i : open) {

@@ -16,10 +16,13 @@ class LinePuzzle : public eng::Clip {
     eng::Clip* mclip = nullptr;            // the board holding the nodes m1 .. m10
     std::shared_ptr<eng::Shape> sp, ln;    // the rubber band, the drawn edges
     eng::Clip* temp = nullptr;             // the node the stroke stands on
+    int finger = eng::kMousePointer;       // the pointer drawing the stroke
     std::array<std::vector<int>, 11> pArr; // open edges of node 1 .. 10
 
     void fun3();
-    void down_fun(eng::Clip* node);
+    // A stroke follows the pointer that pressed its first node; other fingers' moves and
+    // releases leave it.
+    void down_fun(eng::Clip* node, int pointer = eng::kMousePointer);
     void move_fun();
     void up_fun();
 

@@ -44,21 +44,27 @@ void SoundPanel::wireSlider(Slider& s) {
     s.travel = std::max(1.0, std::round((bounds.w - k->width()) * 1e6) / 1e6);
     s.dragRect = eng::Rect{0, bounds.y, s.travel, 0};
     update(s);
-    k->on("press", s.dragId, [this, &s](eng::Event&) { startDrag(s); });
+    k->on("press", s.dragId, [this, &s](eng::Event& e) { startDrag(s, e.pointer); });
 }
 
-void SoundPanel::startDrag(Slider& s) {
+// The knob follows the finger that pressed it, and that finger's release lets it go. The stage
+// drags one thing at a time: a second knob pressed meanwhile takes the drag over, and the first
+// finger's release then leaves the second knob held.
+void SoundPanel::startDrag(Slider& s, int finger) {
     eng::DisplayObject* k = knob(s);
     if (!k) return;
+    s.finger = finger;
     rt().stage().startDrag(k, s.dragRect);
     rt().clock().addStep(this, s.stepId, [this, &s] { update(s); });
-    rt().stage().on("release", s.stopId, [this, &s](eng::Event&) { stopDrag(s); });
+    rt().stage().on("release", s.stopId, [this, &s](eng::Event& e) {
+        if (e.pointer == s.finger) stopDrag(s);
+    });
 }
 
 void SoundPanel::stopDrag(Slider& s) {
     // The last position counts even when no frame passed since the knob last moved.
     update(s);
-    rt().stage().stopDrag();
+    if (eng::DisplayObject* k = knob(s); k && rt().stage().dragged() == k) rt().stage().stopDrag();
     rt().clock().removeStep(this, s.stepId);
     rt().stage().off("release", s.stopId);
 }

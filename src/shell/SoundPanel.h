@@ -33,11 +33,12 @@ class SoundPanel : public eng::Clip {
         void (Shell::*apply)(double);
         double travel = 0;
         eng::Rect dragRect;
+        int finger = eng::kMousePointer; // the pointer that holds the knob
     };
 
   private:
     void wireSlider(Slider& s);
-    void startDrag(Slider& s);
+    void startDrag(Slider& s, int finger = eng::kMousePointer);
     void stopDrag(Slider& s);
     void update(Slider& s);
     eng::DisplayObject* knob(const Slider& s) const;

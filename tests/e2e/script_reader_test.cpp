@@ -34,6 +34,7 @@ TEST_F(ScriptReader, RefusesWhatCannotBeMeantOnTheLineThatSaysIt) {
     const std::string size = "resize takes a width and a height, whole pixels 1 to 16384";
     const std::string keys = "key takes one of Escape, Left, Right, Down, Return, space, Menu";
     const std::string notches = "wheel takes a point and whole notches from -100 to 100";
+    const std::string fingers = "touch takes a finger 1 to 10, down, move or up, and a point";
     const ScriptCase cases[] = {
         {"wait NaN", "wait nan\n", 1, "s.txt:1: wait takes milliseconds from 0 to 3600000"},
         {"wait infinity", "wait inf\n", 1, "s.txt:1: wait takes milliseconds"},
@@ -71,6 +72,19 @@ TEST_F(ScriptReader, RefusesWhatCannotBeMeantOnTheLineThatSaysIt) {
         {"wheel of too many notches", "wheel 10 20 101\n", 1, "s.txt:1: " + notches},
         {"wheel NaN", "wheel 10 20 nan\n", 1, "s.txt:1: " + notches},
         {"wheel far away", "wheel 1e9 20 1\n", 1, "s.txt:1: " + range + "\"1e9\""},
+        {"touch alone", "touch\n", 1, "s.txt:1: " + fingers},
+        {"touch the mouse's number", "touch 0 down 5 5\n", 1, "s.txt:1: " + fingers},
+        {"touch an eleventh finger", "touch 11 down 5 5\n", 1, "s.txt:1: " + fingers},
+        {"touch half a finger", "touch 1.5 down 5 5\n", 1, "s.txt:1: " + fingers},
+        {"touch a NaN finger", "touch nan down 5 5\n", 1, "s.txt:1: " + fingers},
+        {"touch of no such step", "touch 1 hover 5 5\n", 1, "s.txt:1: " + fingers},
+        {"touch without a point", "touch 1 down\n", 1, "s.txt:1: touch takes 1 point"},
+        {"touch two points", "touch 1 down 5 5 6 6\n", 1, "s.txt:1: touch takes 1 point"},
+        {"touch far away", "touch 1 down 1e9 5\n", 1, "s.txt:1: " + range + "\"1e9\""},
+        {"a finger that is not down moves", "touch 2 move 5 5\n", 1,
+         "s.txt:1: finger 2 is not down"},
+        {"a finger that is not down lifts", "touch 10 up 5 5\n", 1,
+         "s.txt:1: finger 10 is not down"},
         {"the line counts blanks and comments", "frames 1\n\n# a note\nwait soon\n", 1,
          "s.txt:4: wait takes milliseconds"},
         {"control bytes are escaped", "jump\x1b[2J\x07 1 2\n", 1,
@@ -158,6 +172,29 @@ TEST_F(ScriptReader, KeysAndTheWheelReachTheGameAsTheWindowGivesThem) {
     EXPECT_TRUE(state()["overlays"]["exitDialog"]);
     game->stage().off("key", "test");
     game->stage().off("wheel", "test");
+}
+
+TEST_F(ScriptReader, AFingerComesDownOnceMovesAndLiftsOnceBesideTheMouse) {
+    std::vector<std::string> seen;
+    for (const char* type : {"press", "move", "release"})
+        game->stage().on(type, "test", [&seen, type](eng::Event& e) {
+            seen.push_back(std::string(type) + " " + std::to_string(e.pointer));
+        });
+    EXPECT_EQ(run("touch 1 down 5 5\npress 20 20\ntouch 1 down 6 6\n"), 1);
+    EXPECT_EQ(err, "s.txt:3: finger 1 is already down\n");
+    EXPECT_TRUE(game->stage().pointerIsDown(1));
+    EXPECT_EQ(run("touch 10 down 7 7\ntouch 1 move 8 8\nrelease 20 20\ntouch 1 up 8 8\n"), 0)
+        << err;
+    EXPECT_FALSE(game->stage().pointerIsDown(1));
+    EXPECT_TRUE(game->stage().pointerIsDown(10));
+    EXPECT_EQ(run("touch 1 up 8 8\n"), 1);
+    EXPECT_EQ(err, "s.txt:1: finger 1 is not down\n");
+    EXPECT_EQ(run("touch 10 up 7 7\n"), 0) << err;
+    EXPECT_EQ(seen, (std::vector<std::string>{"move 1", "press 1", "move 0", "press 0", "move 10",
+                                              "press 10", "move 1", "release 0", "release 1",
+                                              "release 10"}));
+    for (const char* type : {"press", "move", "release"})
+        game->stage().off(type, "test");
 }
 
 TEST_F(ScriptReader, ADragMovesEveryFewPixelsButNeverMoreThanAThousandTimes) {

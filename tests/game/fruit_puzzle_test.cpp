@@ -134,6 +134,32 @@ TEST_F(FruitPuzzleTest, AMousePaintsEachFruitThroughItsFloatingCrayon) {
     EXPECT_TRUE(game->stage().pointerVisible());
 }
 
+// The crayon floats after the finger that touched first; a second finger's moves, below the
+// line or anywhere, neither hide it nor draw it away.
+TEST_F(FruitPuzzleTest, ACarriedCrayonFollowsTheFirstFingerNotASecond) {
+    openPuzzle();
+    auto& stage = game->stage();
+    FruitPuzzle* p = puzzle();
+    eng::DisplayObject* crayon = find(part("c1"));
+    eng::Point c1 = centre(part("c1"));
+    stage.pointerMove(c1, 1);
+    stage.pointerDown(c1, 1);
+    stage.pointerUp(c1, 1);
+    ASSERT_EQ(p->DragMc, crayon);
+    const eng::Point held{-150, -150}, second{120, 40}; // above the line, below it
+    stage.pointerMove(p->localToGlobal(held), 1);
+    stage.pointerDown(p->localToGlobal(held), 1);
+    stage.pointerMove(p->localToGlobal({100, 30}), 2);
+    stage.pointerDown(p->localToGlobal({100, 30}), 2);
+    stage.pointerMove(p->localToGlobal(second), 2);
+    EXPECT_TRUE(crayon->visible()) << "the second finger is below the line, the first above";
+    wait(2000);
+    EXPECT_NEAR(crayon->x(), held.x, 1e-6);
+    EXPECT_NEAR(crayon->y(), held.y, 1e-6);
+    stage.pointerUp(p->localToGlobal(second), 2);
+    stage.pointerUp(p->localToGlobal(held), 1);
+}
+
 TEST_F(FruitPuzzleTest, PaintStaysAcrossVisitsAndTheFourthFruitEarnsTheClueOnce) {
     openPuzzle();
     paint("a1", "a2");

@@ -98,6 +98,29 @@ TEST_F(LinePuzzleTest, PressesOnAFinishedNodeOrDuringAStrokeDoNothing) {
     game->stage().pointerUp(at(7));
 }
 
+// A stroke is its own finger's: another finger's moves draw nothing and its release ends
+// nothing, even when that other finger touched first.
+TEST_F(LinePuzzleTest, AStrokeFollowsOnlyTheFingerThatBeganIt) {
+    enterRoom();
+    go("f8");
+    auto& stage = game->stage();
+    const eng::Point onTheBar{640, 720};
+    stage.pointerDown(onTheBar, 1);
+    stage.pointerMove(at(8), 2);
+    stage.pointerDown(at(8), 2);
+    ASSERT_EQ(puzzle()->temp, node(8));
+    stage.pointerMove(at(5), 1); // over a neighbour of 8
+    EXPECT_EQ(puzzle()->temp, node(8)) << "another finger draws nothing";
+    stage.pointerMove(at(9), 2);
+    EXPECT_EQ(puzzle()->temp, node(9)) << "the band runs to the stroke's own finger";
+    stage.pointerUp(at(5), 1);
+    EXPECT_EQ(puzzle()->temp, node(9)) << "another finger's release ends nothing";
+    EXPECT_FALSE(stage.pointerVisible());
+    stage.pointerUp(at(9), 2);
+    EXPECT_EQ(puzzle()->temp, nullptr);
+    EXPECT_EQ(finished(), 0) << "one edge short: wiped";
+}
+
 TEST_F(LinePuzzleTest, AStrokeEndingFarAboveItsStartNeverLeavesThePuzzle) {
     enterRoom();
     go("f8");

@@ -115,6 +115,30 @@ TEST_F(VolumeTest, KnobMovesOnlyAlongItsTrackAndReleaseAnywhereStopsIt) {
     EXPECT_DOUBLE_EQ(shell().soundVolume, during) << "released: the knob no longer follows";
 }
 
+// The knob is its own finger's: another finger's moves and release leave it held.
+TEST_F(VolumeTest, AKnobFollowsAndStopsOnlyByTheFingerThatHoldsIt) {
+    startGame();
+    shell().muteFun();
+    wait(100);
+    eng::Rect music = trackOnStage("track_mc");
+    eng::Point from = knob("track_mc")->visibleStageBounds().centre();
+    auto& stage = game->stage();
+    stage.pointerMove(from, 1);
+    stage.pointerDown(from, 1);
+    stage.pointerDown({music.right() + 50, from.y + 150}, 2);
+    stage.pointerMove({music.x, from.y + 150}, 2);
+    wait(100);
+    EXPECT_NEAR(shell().soundVolume, 0.5, 1e-9) << "another finger moves nothing";
+    stage.pointerUp({music.x, from.y + 150}, 2);
+    stage.pointerMove({music.right() + 100, from.y}, 1);
+    wait(100);
+    EXPECT_DOUBLE_EQ(shell().soundVolume, 1) << "still held by its own finger";
+    stage.pointerUp({music.right() + 100, from.y}, 1);
+    stage.pointerMove({music.x, from.y}, 1);
+    wait(100);
+    EXPECT_DOUBLE_EQ(shell().soundVolume, 1) << "let go by its own finger";
+}
+
 TEST_F(VolumeTest, VolumesSurviveAnExitDialogAndTheMusicRestartsAtTheMusicVolume) {
     startGame();
     shell().muteFun();

@@ -1,9 +1,11 @@
 // A seeded stream of random input on the whole game, one event at a time, each written as
 // lines of the headless script language (so a stream can be replayed with --script): taps
 // at random points and on visible named objects, held presses, drags between objects and
-// from bar items, swipes, two fingers at once, the back key, the background and back, window
-// resizes and waits of any length. It never taps the exit dialog's exit button and never
-// presses the back key where that leaves the game: those end a game on purpose.
+// from bar items, swipes, two fingers at once (the mouse pressed twice, or fingers of their own
+// that lift in either order, one of them holding a bar arrow while another drags), the back
+// key, the background and back, window resizes and waits of any length. It never taps the exit
+// dialog's exit button and never presses the back key where that leaves the game: those end a game
+// on purpose.
 #pragma once
 
 #include "session.h"
@@ -119,19 +121,40 @@ class RandomPlay {
         }
         out_ += "frames 1\n";
     }
+    // A second finger down at `p` and up again, after a few frames or none (its points are
+    // numbers, so the lines always run and the finger is never left down).
+    void secondFinger(eng::Point p) {
+        line("touch 2 down", p);
+        if (pick(2)) out_ += "frames " + std::to_string(1 + pick(20)) + "\n";
+        line("touch 2 up", p);
+    }
     void dragBetween(eng::Point from, eng::Point to) {
         if (onExitButton(from)) return;
-        line("press", from);
+        // The mouse, or a finger of its own.
+        const bool finger = pick(3) == 0;
+        line(finger ? "touch 1 down" : "press", from);
         int moves = 1 + pick(8);
         for (int i = 1; i <= moves; ++i) {
-            line("move",
+            line(finger ? "touch 1 move" : "move",
                  {from.x + (to.x - from.x) * i / moves, from.y + (to.y - from.y) * i / moves});
             if (pick(2)) out_ += "frames 1\n";
         }
-        switch (pick(12)) { // meanwhile
+        switch (pick(13)) { // meanwhile
         case 0:
         case 1: // a second finger comes and goes
-            if (eng::Point other = aim(); !onExitButton(other)) line("tap", other);
+            if (eng::Point other = aim(); !onExitButton(other)) {
+                if (pick(2))
+                    secondFinger(other);
+                else
+                    line("tap", other);
+            }
+            break;
+        case 7: // a second finger holds a bar arrow
+            for (const char* arrow : {"gameAll.games.Larrow", "gameAll.games.Rarrow"})
+                if (eng::DisplayObject* a = pick(2) ? s_.find(arrow) : nullptr) {
+                    secondFinger(a->visibleStageBounds().centre());
+                    break;
+                }
             break;
         case 2:
             if (!backLeaves()) out_ += "back\n";
@@ -151,7 +174,7 @@ class RandomPlay {
         default:
             break;
         }
-        line("release", to);
+        line(finger ? "touch 1 up" : "release", to);
         out_ += "frames 1\n";
     }
     void dragFromBar() {
@@ -168,11 +191,26 @@ class RandomPlay {
     void twoFingers() {
         eng::Point a = aimOrAnywhere(), b = aimOrAnywhere();
         if (onExitButton(a) || onExitButton(b)) return;
-        line("press", a);
-        line("press", b);
-        if (pick(2)) waitLine(pick(300));
-        line("release", pick(2) ? b : a);
-        line("release", a);
+        if (pick(2)) { // the mouse, pressed twice
+            line("press", a);
+            line("press", b);
+            if (pick(2)) waitLine(pick(300));
+            line("release", pick(2) ? b : a);
+            line("release", a);
+        } else { // two fingers of their own, the second perhaps swiping, lifted in either order
+            line("touch 1 down", a);
+            line("touch 2 down", b);
+            if (pick(2)) waitLine(pick(300));
+            const eng::Point end = pick(2) ? b : along(b);
+            if (end.x != b.x || end.y != b.y) line("touch 2 move", end);
+            if (pick(2)) {
+                line("touch 1 up", a);
+                line("touch 2 up", end);
+            } else {
+                line("touch 2 up", end);
+                line("touch 1 up", a);
+            }
+        }
         out_ += "frames 1\n";
     }
     void resize() {

@@ -17,13 +17,18 @@ class Container;
 class Stage;
 class DisplayObject;
 
+// Pointers are told apart by an id: the mouse is pointer 0, each finger on a touch screen a
+// pointer of its own (1 and up, while it is down).
+constexpr int kMousePointer = 0;
+
 struct Event {
     std::string type;
     DisplayObject* target = nullptr;
     DisplayObject* currentTarget = nullptr;
-    Point stage;   // pointer position in stage pixels
-    int key = 0;   // key events
-    int wheel = 0; // wheel events: notches turned, positive towards the user
+    Point stage;                 // pointer position in stage pixels
+    int key = 0;                 // key events
+    int wheel = 0;               // wheel events: notches turned, positive towards the user
+    int pointer = kMousePointer; // pointer events: which pointer (stage events: the primary)
     bool consumed = false;
 };
 using Handler = std::function<void(Event&)>;

@@ -1,5 +1,7 @@
 #include "engine/core/stage.h"
 
+#include <algorithm>
+
 namespace eng {
 
 void Stage::resize(int width, int height) {
@@ -54,7 +56,8 @@ DisplayObject* Stage::hitTest(Point p) {
     return nullptr;
 }
 
-void Stage::bubble(const std::string& type, DisplayObject* target, Point p, int wheel) {
+void Stage::bubble(const std::string& type, DisplayObject* target, Point p, int id, int wheel) {
+    current_ = id;
     std::vector<ObjPtr> path;
     for (DisplayObject* o = target; o; o = o->parent()) {
         auto sp = o->weak_from_this().lock();
@@ -68,38 +71,72 @@ void Stage::bubble(const std::string& type, DisplayObject* target, Point p, int 
     e.target = target ? target : this;
     e.stage = p;
     e.wheel = wheel;
+    e.pointer = id;
     for (auto& o : path) {
         if (e.consumed) break;
         o->dispatch(e);
     }
 }
 
-void Stage::pointerDown(Point p) {
-    pointer_ = p;
-    DisplayObject* target = hitTest(p);
-    bubble("touchBegin", target, p);
-    target = hitTest(p);
-    pressed_ = target ? target->weak_from_this() : weak_from_this();
-    bubble("press", target, p);
+Stage::PointerState& Stage::track(Point p, int id) {
+    current_ = id;
+    PointerState& s = pointers_[id];
+    s.at = p;
+    if (id == primary_) primaryAt_ = p;
+    return s;
 }
 
-void Stage::pointerMove(Point p) {
-    pointer_ = p;
-    updateDrag();
-    bubble("move", moveListeners() > 0 ? hitTest(p) : nullptr, p);
+bool Stage::anyDown() const {
+    return std::any_of(pointers_.begin(), pointers_.end(),
+                       [](const auto& kv) { return kv.second.down; });
 }
 
-void Stage::pointerUp(Point p) {
-    pointer_ = p;
-    updateDrag();
+bool Stage::pointerIsDown(int id) const {
+    auto it = pointers_.find(id);
+    return it != pointers_.end() && it->second.down;
+}
+
+Point Stage::pointer(int id) const {
+    auto it = pointers_.find(id);
+    return it != pointers_.end() ? it->second.at : primaryAt_;
+}
+
+void Stage::pointerDown(Point p, int id) {
+    if (!anyDown()) primary_ = id;
+    track(p, id).down = true;
     DisplayObject* target = hitTest(p);
-    bubble("touchEnd", target, p);
+    bubble("touchBegin", target, p, id);
     target = hitTest(p);
-    auto pressed = pressed_.lock();
-    pressed_.reset();
-    bubble("release", target, p);
+    pointers_[id].pressed = target ? target->weak_from_this() : weak_from_this();
+    bubble("press", target, p, id);
+}
+
+void Stage::pointerMove(Point p, int id) {
+    if (!anyDown()) primary_ = id;
+    track(p, id);
+    updateDrag(id);
+    bubble("move", moveListeners() > 0 ? hitTest(p) : nullptr, p, id);
+}
+
+void Stage::pointerUp(Point p, int id) {
+    track(p, id);
+    updateDrag(id);
+    DisplayObject* target = hitTest(p);
+    bubble("touchEnd", target, p, id);
+    target = hitTest(p);
+    std::shared_ptr<DisplayObject> pressed;
+    if (auto it = pointers_.find(id); it != pointers_.end()) {
+        pressed = it->second.pressed.lock();
+        it->second.pressed.reset();
+        it->second.down = false;
+    }
+    bubble("release", target, p, id);
     DisplayObject* releasedOn = target ? target : this;
-    if (pressed && releasedOn == pressed.get() && pressed->onStage()) bubble("tap", target, p);
+    if (pressed && releasedOn == pressed.get() && pressed->onStage()) bubble("tap", target, p, id);
+    // A finger is gone once lifted; the mouse stays where it is.
+    if (auto it = pointers_.find(id);
+        id != kMousePointer && it != pointers_.end() && !it->second.down)
+        pointers_.erase(it);
 }
 
 bool Stage::takesTap(Point p) {
@@ -116,19 +153,19 @@ bool Stage::tapObject(DisplayObject* o) {
     while (a && a != o)
         a = a->parent();
     if (!a) return false;
-    bubble("tap", target, p);
+    bubble("tap", target, p, primary_);
     return true;
 }
 
 void Stage::wheel(Point p, int notches) {
-    if (notches != 0) bubble("wheel", hitTest(p), p, notches);
+    if (notches != 0) bubble("wheel", hitTest(p), p, kMousePointer, notches);
 }
 
-void Stage::touchBegin(Point p) {
-    bubble("touchBegin", hitTest(p), p);
+void Stage::touchBegin(Point p, int id) {
+    bubble("touchBegin", hitTest(p), p, id);
 }
-void Stage::touchEnd(Point p) {
-    bubble("touchEnd", hitTest(p), p);
+void Stage::touchEnd(Point p, int id) {
+    bubble("touchEnd", hitTest(p), p, id);
 }
 
 bool Stage::dispatchStage(const std::string& type, int key) {
@@ -137,7 +174,8 @@ bool Stage::dispatchStage(const std::string& type, int key) {
     e.type = type;
     e.target = this;
     e.key = key;
-    e.stage = pointer_;
+    e.stage = primaryAt_;
+    e.pointer = primary_;
     dispatch(e);
     return e.consumed;
 }
@@ -145,7 +183,8 @@ bool Stage::dispatchStage(const std::string& type, int key) {
 void Stage::startDrag(DisplayObject* obj, std::optional<Rect> bounds) {
     if (!obj || !obj->parent()) return;
     drag_ = obj->weak_from_this();
-    Point inParent = obj->parent()->globalToLocal(pointer_);
+    dragPointer_ = current_;
+    Point inParent = obj->parent()->globalToLocal(pointer(current_));
     dragOffset_ = {obj->x() - inParent.x, obj->y() - inParent.y};
     dragBounds_ = bounds;
 }
@@ -154,10 +193,10 @@ void Stage::stopDrag() {
     drag_.reset();
 }
 
-void Stage::updateDrag() {
+void Stage::updateDrag(int id) {
     auto obj = drag_.lock();
-    if (!obj || !obj->parent()) return;
-    Point inParent = obj->parent()->globalToLocal(pointer_);
+    if (id != dragPointer_ || !obj || !obj->parent()) return;
+    Point inParent = obj->parent()->globalToLocal(pointer(id));
     double nx = inParent.x + dragOffset_.x, ny = inParent.y + dragOffset_.y;
     if (dragBounds_) {
         nx = std::clamp(nx, dragBounds_->x, dragBounds_->x + dragBounds_->w);

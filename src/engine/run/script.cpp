@@ -228,6 +228,29 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
             } else {
                 stage.pointerUp(pts[0]);
             }
+        } else if (cmd == "touch") {
+            // A finger of its own, beside the mouse: down, moves and up, each a line.
+            auto id = args.size() >= 2 ? numberIn(args[0], 1, kMaxFingers, true) : std::nullopt;
+            const std::string what = args.size() >= 2 ? args[1] : "";
+            if (!id || (what != "down" && what != "move" && what != "up"))
+                return fail("touch takes a finger 1 to " + std::to_string(kMaxFingers) +
+                            ", down, move or up, and a point");
+            args.erase(args.begin(), args.begin() + 2);
+            if (!points(1)) return fail(problem);
+            const int finger = int(*id);
+            const bool down = stage.pointerIsDown(finger);
+            const std::string named = "finger " + std::to_string(finger);
+            if (what == "down") {
+                if (down) return fail(named + " is already down");
+                stage.pointerMove(pts[0], finger);
+                stage.pointerDown(pts[0], finger);
+            } else if (!down) {
+                return fail(named + " is not down");
+            } else if (what == "move") {
+                stage.pointerMove(pts[0], finger);
+            } else {
+                stage.pointerUp(pts[0], finger);
+            }
         } else if (cmd == "drag" || cmd == "swipe") {
             if (!points(2)) return fail(problem);
             Point a = pts[0], b = pts[1];

@@ -4,6 +4,7 @@
 #include "engine/run/window_input.h"
 #include "engine/run/window_place.h"
 #include "engine/run/window_scale.h"
+#include "engine/run/window_touch.h"
 #include "engine/run/x11_present.h"
 
 #include <SDL.h>
@@ -191,17 +192,15 @@ class WindowLoop {
             rt_.platform().requestExit(0);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                rt_.stage().pointerDown(toStage(e.button.x, e.button.y));
-            break;
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT)
-                rt_.stage().pointerUp(toStage(e.button.x, e.button.y));
-            input_.pointerChanged();
-            break;
         case SDL_MOUSEMOTION:
-            rt_.stage().pointerMove(toStage(e.motion.x, e.motion.y));
-            input_.pointerChanged();
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP:
+            // The cursor is chosen again once the mouse has moved or a button was let go.
+            if (pointers_.handle(e, rt_.stage(), scale_) == WindowPointers::Outcome::Mouse &&
+                e.type != SDL_MOUSEBUTTONDOWN)
+                input_.pointerChanged();
             break;
         case SDL_MOUSEWHEEL:
             input_.wheel(e.wheel);
@@ -255,6 +254,7 @@ class WindowLoop {
     SDL_Surface* surface_;
     Renderer renderer_;
     WindowInput input_;
+    WindowPointers pointers_;
     bool showAll_ = true; // the next present shows the whole frame
     bool active_ = true;
     double last_;

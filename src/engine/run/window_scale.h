@@ -27,6 +27,8 @@ class WindowScale {
     Point toStage(double x, double y) const {
         return {x * pixelsW_ / pointsW_, y * pixelsH_ / pointsH_};
     }
+    // A finger at (x, y) of the window's width and height (0 to 1 across it), in stage pixels.
+    Point fromNormalised(double x, double y) const { return {x * pixelsW_, y * pixelsH_}; }
 
   private:
     int pointsW_ = 1, pointsH_ = 1, pixelsW_ = 1, pixelsH_ = 1;
