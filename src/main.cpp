@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <charconv>
 #ifdef __EMSCRIPTEN__
+#include "web/page_query.h"
+
 #include <emscripten/html5.h>
 #else
 #include <future>
@@ -19,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -93,60 +96,68 @@ std::string libraryProblem(const eng::LibraryError& e) {
     return "escape-room: asset library: " + eng::printable(e.what(), 600);
 }
 
-} // namespace
+// The settings given by text, each a field of Settings.
+const std::pair<const char*, std::string Settings::*> kTextFlags[] = {
+    {"--probe-url", &Settings::probeUrl},
+    {"--applist-url", &Settings::applistUrl},
+    {"--store-url", &Settings::storeUrl},
+    {"--rating-url", &Settings::ratingUrl},
+    {"--promo-server", &Settings::promoServer},
+    {"--video-id", &Settings::videoId},
+    {"--video-policy-host", &Settings::videoPolicyHost},
+    {"--video-player-host", &Settings::videoPlayerHost},
+};
+const char* const kTimeoutFlag = "--http-timeout-ms";
 
-int main(int argc, char** argv) try {
+// What the command line asks for, besides the settings.
+struct Run {
     bool headless = false, fullscreen = false;
     std::string script, sheetSymbol, sheetPng, assets;
     int width = 1280, height = 768;
-    Settings& s = settings();
-    const std::pair<const char*, std::string Settings::*> textFlags[] = {
-        {"--probe-url", &Settings::probeUrl},
-        {"--applist-url", &Settings::applistUrl},
-        {"--store-url", &Settings::storeUrl},
-        {"--rating-url", &Settings::ratingUrl},
-        {"--promo-server", &Settings::promoServer},
-        {"--video-id", &Settings::videoId},
-        {"--video-policy-host", &Settings::videoPolicyHost},
-        {"--video-player-host", &Settings::videoPlayerHost},
-    };
     std::set<std::string> given;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
+};
+
+// Reads `args` into *run and settings(). Returns the status to end with at once (the help,
+// or a mistake said on stderr), or nothing to go on.
+std::optional<int> readArguments(const std::vector<std::string>& args, Run* run) {
+    Settings& s = settings();
+    const size_t n = args.size();
+    for (size_t i = 0; i < n; ++i) {
+        const std::string& a = args[i];
         if (a == "--help" || a == "-h") {
             std::cout << kUsage;
             return 0;
         }
         if (a.rfind("--", 0) != 0) return usage("unexpected argument " + quoted(a));
-        if (!given.insert(a).second) return usage(quoted(a) + " is given twice");
+        if (!run->given.insert(a).second) return usage(quoted(a) + " is given twice");
         // The next argument, unless it is missing or another option.
         auto value = [&](std::string* out) {
-            if (i + 1 >= argc || std::string_view(argv[i + 1]).rfind("--", 0) == 0 || !*argv[i + 1])
-                return false;
-            *out = argv[++i];
+            if (i + 1 >= n || args[i + 1].rfind("--", 0) == 0 || args[i + 1].empty()) return false;
+            *out = args[++i];
             return true;
         };
         std::string v;
-        auto flag = std::find_if(std::begin(textFlags), std::end(textFlags),
+        auto flag = std::find_if(std::begin(kTextFlags), std::end(kTextFlags),
                                  [&](auto& f) { return a == f.first; });
-        if (flag != std::end(textFlags)) {
+        if (flag != std::end(kTextFlags)) {
             if (!value(&(s.*(flag->second)))) return usage(a + " needs a value");
         } else if (a == "--headless") {
-            headless = true;
+            run->headless = true;
         } else if (a == "--fullscreen") {
-            fullscreen = true;
+            run->fullscreen = true;
         } else if (a == "--script") {
-            if (!value(&script)) return usage("--script needs a file");
+            if (!value(&run->script)) return usage("--script needs a file");
         } else if (a == "--sheet") {
-            if (!value(&sheetSymbol) || !value(&sheetPng)) return usage("--sheet needs SYMBOL PNG");
+            if (!value(&run->sheetSymbol) || !value(&run->sheetPng))
+                return usage("--sheet needs SYMBOL PNG");
         } else if (a == "--size") {
             if (!value(&v)) return usage("--size needs WxH, for example 1280x768");
-            if (!parseSize(v, &width, &height))
+            if (!parseSize(v, &run->width, &run->height))
                 return usage("--size " + quoted(v) + " is not WxH with whole sides from 1 to " +
                              std::to_string(kMaxStageSide));
         } else if (a == "--assets") {
-            if (!value(&assets)) return usage("--assets needs a folder");
-        } else if (a == "--http-timeout-ms") {
+            if (!value(&run->assets)) return usage("--assets needs a folder");
+        } else if (a == kTimeoutFlag) {
             if (!value(&v)) return usage(a + " needs milliseconds");
             auto ms = wholeIn(v, 1, kMaxHttpTimeoutMs);
             if (!ms)
@@ -157,11 +168,59 @@ int main(int argc, char** argv) try {
             return usage("unknown option " + quoted(a));
         }
     }
-    if (!sheetSymbol.empty() && (headless || fullscreen))
+    if (!run->sheetSymbol.empty() && (run->headless || run->fullscreen))
         return usage("--sheet goes with neither --headless nor --fullscreen");
-    if (headless && script.empty()) return usage("--headless needs --script FILE");
-    if (!script.empty() && !headless) return usage("--script runs only with --headless");
-    if (headless && fullscreen) return usage("--fullscreen needs a window, not --headless");
+    if (run->headless && run->script.empty()) return usage("--headless needs --script FILE");
+    if (!run->script.empty() && !run->headless) return usage("--script runs only with --headless");
+    if (run->headless && run->fullscreen)
+        return usage("--fullscreen needs a window, not --headless");
+    return std::nullopt;
+}
+
+#ifdef __EMSCRIPTEN__
+// The page's query string as arguments: each of its keys that names a setting (`probe-url`,
+// `http-timeout-ms`, ...) as that option with its value, decoded by the browser. Other keys
+// are the page's business, not the game's.
+std::vector<std::string> queryArguments() {
+    std::vector<std::string> args;
+    for (const auto& [key, value] : pageQuery()) {
+        const std::string option = "--" + key;
+        const bool setting =
+            option == kTimeoutFlag || std::any_of(std::begin(kTextFlags), std::end(kTextFlags),
+                                                  [&](auto& f) { return option == f.first; });
+        if (!setting) continue;
+        args.push_back(option);
+        args.push_back(value);
+    }
+    return args;
+}
+#endif
+
+} // namespace
+
+int main(int argc, char** argv) try {
+    Run run;
+#ifdef __EMSCRIPTEN__
+    // A page's settings come from its address, read as the command line's. One that the
+    // command line would refuse is said on the console, and the game starts as it would
+    // with none given: a player who follows a bad link still gets the game.
+    (void)argc;
+    (void)argv;
+    if (readArguments(queryArguments(), &run)) {
+        std::cerr << "escape-room: the settings in the page's address are set aside; the game "
+                     "starts with its own\n";
+        settings() = Settings{};
+        run = Run{};
+    }
+#else
+    if (auto status = readArguments(std::vector<std::string>(argv + 1, argv + argc), &run))
+        return *status;
+#endif
+    bool headless = run.headless, fullscreen = run.fullscreen;
+    std::string script = run.script, sheetSymbol = run.sheetSymbol, sheetPng = run.sheetPng,
+                assets = run.assets;
+    int width = run.width, height = run.height;
+    std::set<std::string>& given = run.given;
     if (assets.empty()) assets = assetFolderBesideProgram();
     if (assets.empty()) return 1;
 

@@ -16,7 +16,12 @@
 #include <vector>
 
 #ifdef __EMSCRIPTEN__
+#include "engine/core/time.h"
+#include "engine/run/web_page.h"
+
 #include <emscripten.h>
+#include <emscripten/eventloop.h>
+#include <emscripten/html5.h>
 #endif
 
 namespace eng {
@@ -32,6 +37,25 @@ double nowMs() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+#ifdef __EMSCRIPTEN__
+// In a page the frame goes onto the canvas itself, whose backing store has the device's pixels
+// (its size on the page times the pixel ratio); SDL reports the pointer in the window's units.
+SDL_Surface* windowSurface(WindowScale* scale) {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(g_window, &w, &h);
+    const web::CanvasPixels px = web::canvasPixels();
+    web::sizeCanvas(px);
+    *scale = WindowScale(w, h, px.width, px.height);
+    return nullptr;
+}
+
+void presentFrame(const Renderer& r, SDL_Surface*, bool all) {
+    if (all)
+        web::showFrame(r, {{0, 0, r.width(), r.height()}});
+    else
+        web::showFrame(r, r.damage());
+}
+#else
 // The game rasterises on the CPU, so frames go straight to the window's own surface: no GPU
 // renderer to start, no texture to upload. The surface has the drawable's pixels (SDL makes it
 // SDL_GetWindowSizeInPixels large), which a high-density screen has more of than the window
@@ -69,6 +93,7 @@ void presentFrame(const Renderer& r, SDL_Surface* s, bool all) {
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     SDL_UpdateWindowSurfaceRects(g_window, rects.data(), int(rects.size()));
 }
+#endif
 } // namespace
 
 bool startVideo(std::string* error) {
@@ -100,10 +125,10 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
     g_place = chooseWindowPlace(
         remembered, {opts.width, opts.height, opts.sizeGiven, opts.fullscreen}, usableDisplays());
 #ifdef __EMSCRIPTEN__
-    // SDL's web surface has the canvas's size in the page's units while a high-density canvas
-    // has more pixels: the frame would fill a corner of it. The page's canvas keeps one pixel
-    // per unit, which the browser scales up.
-    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    // The page sizes the canvas (the stage fills it) and the loop gives it its pixels: SDL is
+    // left no say in it. A window SDL may not resize keeps its units, in which it reports the
+    // pointer across the canvas, whatever the canvas's size.
+    Uint32 flags = 0;
 #else
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
 #endif
@@ -114,10 +139,12 @@ bool openWindow(const WindowOptions& opts, std::string* error) {
         *error = SDL_GetError();
         return false;
     }
+#ifndef __EMSCRIPTEN__
     if (!SDL_GetWindowSurface(g_window)) {
         *error = SDL_GetError();
         return false;
     }
+#endif
     g_wakeEvent = SDL_RegisterEvents(1);
     g_x11 = X11Present::open(g_window);
     return true;
@@ -263,17 +290,78 @@ class WindowLoop {
 
 #ifdef __EMSCRIPTEN__
 namespace {
-std::unique_ptr<WindowLoop> g_loop; // the page's game between its turns
+// The page's game between its turns. The browser calls a turn on an animation frame while
+// something moves, on a time-out for the next timer, and not at all while the game rests:
+// any event SDL queues (input, the page's own, a request's answer waking the loop) asks
+// for one.
+std::unique_ptr<WindowLoop> g_loop;
+long g_frame = 0;      // the animation frame asked for, 0: none
+long g_timer = 0;      // the time-out set, 0: none
+double g_timerDue = 0; // when it fires, on emscripten_get_now's clock
+
+void runTurn();
+
+EM_BOOL onFrame(double, void*) {
+    g_frame = 0;
+    runTurn();
+    return EM_FALSE;
+}
+
+void onTimer(void*) {
+    g_timer = 0;
+    runTurn();
+}
+
+// Asks for a turn in `ms` milliseconds (-1: none). Within a frame's time it is the next
+// animation frame; a hidden page has none, so it waits for a time-out instead (which the
+// browser may slow down). A turn asked for sooner is kept.
+void askTurn(int ms) {
+    if (ms < 0 || !g_loop) return;
+    if (ms <= kFrameMs && !web::pageHidden()) {
+        if (!g_frame) g_frame = emscripten_request_animation_frame(onFrame, nullptr);
+        return;
+    }
+    const double due = emscripten_get_now() + ms;
+    if (g_timer && g_timerDue <= due) return;
+    if (g_timer) emscripten_clear_timeout(g_timer);
+    g_timer = emscripten_set_timeout(onTimer, ms, nullptr);
+    g_timerDue = due;
+}
+
+void runTurn() {
+    if (g_frame) emscripten_cancel_animation_frame(g_frame);
+    if (g_timer) emscripten_clear_timeout(g_timer);
+    g_frame = g_timer = 0;
+    if (!g_loop) return;
+    g_loop->turn(nullptr);
+    askTurn(g_loop->timeoutMs());
+}
+
+// Called as SDL queues each event, in the browser's handler of what caused it.
+int wakeOnEvent(void*, SDL_Event* e) {
+    // SDL marks the end of each poll with an event of its own: that is no news.
+    if (e->type != SDL_POLLSENTINEL) askTurn(0);
+    return 0;
+}
 } // namespace
 
-// The browser owns the loop: a turn runs on each of its animation frames, and the game lives
-// on after main returns. Another game takes the canvas over from the one before it.
+// The browser owns the loop and the game lives on after main returns. Another game takes the
+// canvas over from the one before it.
 void startWindowLoop(Runtime& rt) {
-    if (g_loop) emscripten_cancel_main_loop();
+    static bool watching = false;
+    if (!watching) SDL_AddEventWatch(wakeOnEvent, nullptr);
+    watching = true;
+    web::listenToPage();
     g_loop.reset();
     g_loop = std::make_unique<WindowLoop>(rt);
-    emscripten_set_main_loop_arg([](void* l) { static_cast<WindowLoop*>(l)->turn(nullptr); },
-                                 g_loop.get(), 0, 0);
+    // A page opened behind another tab starts in the background.
+    if (web::pageHidden()) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_HIDDEN;
+        SDL_PushEvent(&e);
+    }
+    askTurn(0);
 }
 #else
 int runWindow(Runtime& rt, const WindowOptions& opts) {
