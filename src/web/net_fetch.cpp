@@ -5,6 +5,7 @@
 // as a failure without a status, like a refused one.
 #include "engine/platform/net.h"
 
+#include <emscripten.h>
 #include <emscripten/fetch.h>
 
 #include <cstring>
@@ -16,6 +17,11 @@ namespace eng {
 namespace {
 
 class FetchHttp;
+
+bool& mayWait() {
+    static bool on = false;
+    return on;
+}
 
 // Who is waiting for each transfer the browser runs; a transfer no longer listed (cancelled,
 // or its client gone) ends unheard.
@@ -86,9 +92,12 @@ class FetchHttp final : public Http {
 
     size_t inFlight() const override { return callbacks_.size(); }
 
-    // The browser's callbacks ran before this turn began: waiting here would only hold up
-    // the page, so `waitMs` is not waited.
-    int poll(int /*waitMs*/) override {
+    // The browser's callbacks run between its turns: in the page's own loop they ran before
+    // this turn began, and waiting here would only hold up the page, so `waitMs` is not
+    // waited; a script run gives the browser its turn instead (fetchMayWait).
+    int poll(int waitMs) override {
+        if (waitMs > 0 && mayWait() && outcomes_.empty() && !callbacks_.empty())
+            emscripten_sleep(unsigned(waitMs));
         int delivered = 0;
         while (!outcomes_.empty()) {
             auto [id, result] = std::move(outcomes_.front());
@@ -138,6 +147,10 @@ class FetchHttp final : public Http {
 };
 
 } // namespace
+
+void fetchMayWait(bool on) {
+    mayWait() = on;
+}
 
 std::unique_ptr<Http> makeFetchHttp(long timeoutMs) {
     return std::make_unique<FetchHttp>(timeoutMs);

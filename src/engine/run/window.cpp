@@ -275,6 +275,11 @@ void startWindowLoop(Runtime& rt) {
     emscripten_set_main_loop_arg([](void* l) { static_cast<WindowLoop*>(l)->turn(nullptr); },
                                  g_loop.get(), 0, 0);
 }
+
+void stopWindowLoop() {
+    if (g_loop) emscripten_cancel_main_loop();
+    g_loop.reset();
+}
 #else
 int runWindow(Runtime& rt, const WindowOptions& opts) {
     int code = 0;
