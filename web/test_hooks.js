@@ -4,7 +4,9 @@
 //       script as `escape-room --headless --script` does, then stays on the page, live.
 //   state() -> the `state` line of the page's game, as a script's `state` prints it.
 //   bounds(path) -> {x, y, width, height} in CSS pixels of the page, or null.
-//   ready: true once the start screen has been shown.
+//   ready: true once the start screen has been shown (readyAt: performance.now() then).
+// For the page's benchmark: run's option draw (every frame drawn, as the page would show it),
+// heapBytes() (the WebAssembly memory, which only grows) and benchFrame(calls).
 (function () {
   "use strict";
   var hooks = { ready: false };
@@ -23,6 +25,7 @@
     put.apply(this, arguments);
     if (this.canvas === Module.canvas && !hooks.ready && _er_on_start_screen()) {
       hooks.ready = true;
+      hooks.readyAt = performance.now();
       proto.putImageData = put;
     }
   };
@@ -30,9 +33,9 @@
   hooks.run = function (text, options) {
     options = options || {};
     if (typeof text !== "string") return fail("the script is a string");
-    var known = { size: true, save: true, frameLog: true };
+    var known = { size: true, save: true, frameLog: true, draw: true };
     for (var key in options)
-      if (!known[key]) return fail("unknown option \"" + key + "\" (size, save, frameLog)");
+      if (!known[key]) return fail("unknown option \"" + key + "\" (size, save, frameLog, draw)");
     if (options.save) return fail("save: this game keeps no saved game to run with");
     if (options.frameLog) return fail("frameLog: this game writes no frame log");
     var w = 0, h = 0;
@@ -53,7 +56,8 @@
       _free(at);
       running = false;
     };
-    return ccall("er_run", "number", ["number", "number", "number"], [at, w, h], { async: true })
+    return ccall("er_run", "number", ["number", "number", "number", "number"],
+      [at, w, h, options.draw ? 1 : 0], { async: true })
       .then(function (answer) {
         var result = JSON.parse(UTF8ToString(answer));
         done();
@@ -62,6 +66,14 @@
         done();
         throw e;
       });
+  };
+
+  hooks.heapBytes = function () {
+    return wasmMemory.buffer.byteLength;
+  };
+
+  hooks.benchFrame = function (calls) {
+    return JSON.parse(UTF8ToString(_er_bench_frame(calls)));
   };
 
   hooks.state = function () {

@@ -98,7 +98,7 @@ json linesOf(const std::string& printed) {
 }
 
 // Runs `text` on a fresh game of `width` x `height`; the answer as the page's run resolves it.
-json runOnFreshGame(const std::string& text, int width, int height) {
+json runOnFreshGame(const std::string& text, int width, int height, bool drawFrames) {
     PageGame& p = page();
     // One game at a time: the page's game stops and goes before the fresh one is made.
     eng::stopWindowLoop();
@@ -113,6 +113,17 @@ json runOnFreshGame(const std::string& text, int width, int height) {
     json shots = json::object();
     int status = 1;
     try {
+        // Drawn as the page would show each frame: what a playthrough's memory is measured with.
+        std::unique_ptr<eng::Renderer> frames;
+        if (drawFrames) {
+            frames = std::make_unique<eng::Renderer>(width, height);
+            rt.afterFrame = [&rt, &frames] {
+                if (frames->width() != rt.stage().stageWidth() ||
+                    frames->height() != rt.stage().stageHeight())
+                    frames->resize(rt.stage().stageWidth(), rt.stage().stageHeight());
+                frames->drawIfChanged(rt.stage());
+            };
+        }
         rt.start();
         eng::ScriptHooks hooks =
             headlessHooks(rt, [&shots](const eng::Renderer& picture, const std::string& name,
@@ -130,9 +141,12 @@ json runOnFreshGame(const std::string& text, int width, int height) {
         };
         eng::fetchMayWait(true);
         status = eng::runScript(rt, text, "script", hooks, printed, printed);
+        rt.afterFrame = nullptr;
     } catch (const eng::LibraryError& e) {
+        rt.afterFrame = nullptr;
         printed << "escape-room: asset library: " << eng::printable(e.what(), 600) << "\n";
     } catch (const std::exception& e) {
+        rt.afterFrame = nullptr;
         printed << "escape-room: " << eng::printable(e.what(), 600) << "\n";
     }
     eng::fetchMayWait(false);
@@ -143,6 +157,10 @@ json runOnFreshGame(const std::string& text, int width, int height) {
 
 } // namespace
 
+eng::Runtime* pageGame() {
+    return page().rt.get();
+}
+
 void keepPageGame(std::shared_ptr<eng::Library> lib, std::unique_ptr<eng::Runtime> game) {
     page().lib = std::move(lib);
     page().rt = std::move(game);
@@ -152,8 +170,9 @@ extern "C" {
 
 // Runs a script as `escape-room --headless --script` does (called as an asynchronous
 // function: it gives the browser its turns while it runs). A side of 0 takes the page's
-// stage size. Returns {status, lines, shots} as JSON.
-EMSCRIPTEN_KEEPALIVE const char* er_run(const char* text, int width, int height) {
+// stage size; `drawFrames` draws every frame as the page would. Returns {status, lines, shots}
+// as JSON.
+EMSCRIPTEN_KEEPALIVE const char* er_run(const char* text, int width, int height, int drawFrames) {
     PageGame& p = page();
     if (!p.lib || p.running)
         return answer(dump({{"status", 1},
@@ -166,7 +185,8 @@ EMSCRIPTEN_KEEPALIVE const char* er_run(const char* text, int width, int height)
         height = p.rt ? p.rt->stage().stageHeight() : 0;
     }
     p.running = true;
-    json result = runOnFreshGame(text ? text : "", std::max(width, 1), std::max(height, 1));
+    json result =
+        runOnFreshGame(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0);
     p.running = false;
     return answer(dump(result));
 }

@@ -9,3 +9,6 @@
 
 // The page owns its game from here on; the library stays for the games a script run makes.
 void keepPageGame(std::shared_ptr<eng::Library> lib, std::unique_ptr<eng::Runtime> game);
+
+// The page's game now, or nullptr before it starts.
+eng::Runtime* pageGame();

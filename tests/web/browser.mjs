@@ -59,3 +59,24 @@ export async function until(page, what, test, timeoutMs = 20000) {
     await new Promise((r) => setTimeout(r, 50));
   }
 }
+
+// Taps `path` until `test(state)` holds: a tap that lands while the room still slides into a
+// view is not taken, as on a phone, so it is tapped again (at most five times).
+export async function tapUntil(page, fingers, path, what, test) {
+  for (let attempt = 0; attempt < 5; ++attempt) {
+    await fingers.tap(path);
+    try {
+      return await until(page, what, test, 1500);
+    } catch (e) {
+      if (attempt === 4) throw e;
+    }
+  }
+}
+
+// Lets the page show `n` frames, so that the game has taken the input sent before.
+export function frames(page, n = 3) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const next = () => (n-- > 0 ? requestAnimationFrame(next) : resolve());
+    next();
+  }), n);
+}

@@ -1,7 +1,7 @@
 // The page in a real browser: each test gets a fresh browser context on the local server.
 import fs from "node:fs";
 import path from "node:path";
-import { openGame, phone, state, until } from "./browser.mjs";
+import { frames, openGame, phone, state, tapUntil, until } from "./browser.mjs";
 import { root, runDesktop } from "./desktop.mjs";
 import { Fingers } from "./touch.mjs";
 
@@ -100,24 +100,33 @@ export const tests = [
       await until(page, "the first wall again after a swipe back", (s) => s.view === "main");
 
       // The cupboard's close-up, its door, the key inside.
-      await fingers.tap("gameAll.games.mv1");
-      await until(page, "the cupboard's close-up", (s) => s.view !== "main");
-      await fingers.tap("gameAll.games.@Symbol7copy_342.Move1");
-      await page.waitForFunction(() => window.escapeRoom.bounds("gameAll.games.@Symbol7copy_342.key1"), null, { timeout: 20000 });
-      await fingers.tap("gameAll.games.@Symbol7copy_342.key1");
-      await until(page, "the key in the bar", (s) => s.bar.includes("Key1"));
+      await tapUntil(page, fingers, "gameAll.games.mv1", "the cupboard's close-up", (s) => s.view !== "main");
+      await tapUntil(page, fingers, "gameAll.games.@Symbol7copy_342.Move1", "the cupboard's door open",
+        (s) => s.store.Move1);
+      await tapUntil(page, fingers, "gameAll.games.@Symbol7copy_342.key1", "the key in the bar",
+        (s) => s.bar.includes("Key1"));
 
       // One finger drags the key out of the bar while a second holds a bar arrow; lifting the
       // second finger leaves the drag to the first.
       await page.waitForFunction(() => window.escapeRoom.bounds("gameAll.games.speedControl.Key1"), null, { timeout: 20000 });
-      const key = await fingers.centre("gameAll.games.speedControl.Key1");
+      // (While the key still flies into its slot it takes no press: it is pressed again.)
+      for (let attempt = 0; ; ++attempt) {
+        await fingers.press(1, await fingers.centre("gameAll.games.speedControl.Key1"));
+        await fingers.move(1, at(0.5, 0.45));
+        try {
+          await until(page, "the key dragged by the first finger", (s) => s.store.IsClick, 1500);
+          break;
+        } catch (e) {
+          await fingers.lift(1);
+          if (attempt === 4) throw e;
+        }
+      }
       const arrow = await fingers.centre("gameAll.games.Rarrow");
-      await fingers.press(1, key);
-      await fingers.move(1, at(0.5, 0.45));
-      await until(page, "the key dragged by the first finger", (s) => s.store.IsClick);
       await fingers.press(2, arrow);
+      await frames(page);
       await fingers.move(1, at(0.45, 0.4), 4);
       await fingers.lift(2);
+      await frames(page);
       const held = await state(page);
       check(held.store.IsClick, "lifting the finger on the bar arrow dropped the key the other finger drags");
       await fingers.lift(1);
