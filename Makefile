@@ -9,6 +9,8 @@
 # source packages, into build-web/cache/prefix (reused: each is rebuilt only when its source
 # or build script changes). make web-baseline: a minimal page on them in build-web/baseline.
 # make web: the game for a web page in build-web/dist. make web-play: serve it on a local port.
+# make test-web: the page's tests in Debian's headless chromium (tests/web, after make web and
+# make build). make bench-web: the page's budgets (make bench runs it after the desktop's).
 JOBS ?= $(shell nproc)
 ARGS ?=
 PREFIX ?= /usr/local
@@ -17,7 +19,7 @@ FUZZ_SECONDS ?= 3600
 FUZZERS := library script feed svgpath
 
 .PHONY: play test build build-asan bench monkey deps format clean fuzz fuzz-deps build-fuzz \
-	install package web-deps web-libs web-baseline web web-play \
+	install package web-deps web-libs web-baseline web web-play test-web bench-web web-test-deps \
 	$(FUZZERS:%=fuzz-%)
 
 deps:
@@ -37,6 +39,7 @@ play: build
 test: build build-asan
 	cd build && ctest --output-on-failure -j $(JOBS)
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 install: build
 	cmake --install build --prefix "$(PREFIX)" --strip
@@ -92,8 +95,20 @@ web: deps web-libs
 web-play: web
 	@scripts/web/serve
 
+# The browser and the DevTools client (playwright-core, as tests/web/package-lock.json pins it).
+web-test-deps:
+	@scripts/install-web-deps browser
+	@cd tests/web && npm ci --no-audit --no-fund --prefer-offline --loglevel=error
+
+test-web: build web web-test-deps
+	@cd tests/web && node run.mjs
+
+bench-web: web web-baseline web-test-deps
+	@cd tests/web && node bench.mjs
+
 bench: build
 	./build/bench_game
+	@$(MAKE) --no-print-directory bench-web
 
 # Random play on the whole game, then the solver finishes it: 100 seeds of 10,000 events.
 monkey: build

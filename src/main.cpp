@@ -1,6 +1,7 @@
 // escape-room: play in a window, run a headless input script, or render a contact sheet.
 #include "app/asset_folder.h"
 #include "app/game.h"
+#include "app/headless_run.h"
 #include "app/settings.h"
 #include "engine/core/safe_io.h"
 #include "engine/render/render.h"
@@ -12,7 +13,7 @@
 #include <charconv>
 #ifdef __EMSCRIPTEN__
 #include "web/page_query.h"
-
+#include "web/test_hooks.h"
 #include <emscripten/html5.h>
 #else
 #include <future>
@@ -246,23 +247,14 @@ int main(int argc, char** argv) try {
         std::shared_ptr<eng::Library> lib = eng::Library::load(assets);
         GameOptions opts{true, width, height, ""};
         auto rt = makeGame(lib, opts);
-        // Nobody sees a headless frame: a frame is drawn only when a shot asks for one.
-        std::unique_ptr<eng::Renderer> renderer;
         rt->start();
-        eng::ScriptHooks hooks;
-        hooks.state = [&] { return stateJson(*rt); };
-        hooks.shot = [&](const std::string& png, std::string* error) {
-            int w = rt->stage().stageWidth(), h = rt->stage().stageHeight();
-            if (!renderer)
-                renderer = std::make_unique<eng::Renderer>(w, h);
-            else if (renderer->width() != w || renderer->height() != h)
-                renderer->resize(w, h);
-            renderer->draw(rt->stage());
-            std::string why;
-            if (renderer->writePng(png, &why)) return true;
-            *error = "cannot write " + png + ": " + why;
-            return false;
-        };
+        eng::ScriptHooks hooks = headlessHooks(
+            *rt, [](const eng::Renderer& picture, const std::string& png, std::string* error) {
+                std::string why;
+                if (picture.writePng(png, &why)) return true;
+                *error = "cannot write " + png + ": " + why;
+                return false;
+            });
         return eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);
     }
 
@@ -312,9 +304,10 @@ int main(int argc, char** argv) try {
     GameOptions opts{false, width, height, prefs};
 #ifdef __EMSCRIPTEN__
     // The page keeps the game after main returns: the browser calls its turns.
-    eng::Runtime* game = makeGame(lib, opts).release();
+    auto game = makeGame(lib, opts);
     game->start();
     eng::startWindowLoop(*game);
+    keepPageGame(lib, std::move(game));
     return 0;
 #else
     int code;

@@ -316,6 +316,7 @@ int runScript(Runtime& rt, const std::string& text, const std::string& name,
         }
         int code = 0;
         if (rt.platform().exitRequested(&code)) return code;
+        if (hooks.between) hooks.between();
     }
     return 0;
 }

@@ -16,6 +16,9 @@ namespace eng {
 struct ScriptHooks {
     std::function<std::string()> state; // one line of JSON
     std::function<bool(const std::string& png, std::string* error)> shot;
+    // After every command: a web page gives the browser its turn here now and then, so that
+    // a long script does not hold the page.
+    std::function<void()> between;
 };
 
 // Runs a script to its end, to an error, or until the game asks to exit. Returns the process

@@ -363,6 +363,11 @@ void startWindowLoop(Runtime& rt) {
     }
     askTurn(0);
 }
+
+void stopWindowLoop() {
+    if (g_loop) emscripten_cancel_main_loop();
+    g_loop.reset();
+}
 #else
 int runWindow(Runtime& rt, const WindowOptions& opts) {
     int code = 0;

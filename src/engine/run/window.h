@@ -32,6 +32,9 @@ int runWindow(Runtime& rt, const WindowOptions& opts);
 // once. Called again with another game, that one has the canvas from then on and the one
 // before it may be destroyed; `rt` must live until then.
 void startWindowLoop(Runtime& rt);
+// Stops the page's game taking turns and lets go of it, so that it may be destroyed before
+// another game is made (one runtime at a time).
+void stopWindowLoop();
 #endif
 void closeWindow();
 

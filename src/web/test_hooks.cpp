@@ -1,0 +1,222 @@
+// The functions behind window.escapeRoom. A script run replaces the page's game with a fresh
+// one made as `escape-room --headless` makes it, runs the script on it with the same hooks,
+// then lets that game take the canvas over. Strings go back to the page as UTF-8 held here
+// until the next call.
+#include "web/test_hooks.h"
+
+#include "app/game.h"
+#include "app/headless_run.h"
+#include "engine/core/safe_io.h"
+#include "engine/core/utf8.h"
+#include "engine/platform/net.h"
+#include "engine/run/script.h"
+#include "engine/run/window.h"
+#include "shell/Root.h"
+#include "shell/Shell.h"
+#include "state/MyVar.h"
+
+#include <cairo.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+// A script run hands the browser its turn after a command once it has held the page this long.
+constexpr double kTurnSliceMs = 40;
+
+struct PageGame {
+    std::shared_ptr<eng::Library> lib;
+    std::unique_ptr<eng::Runtime> rt;
+    bool running = false;
+};
+
+PageGame& page() {
+    static PageGame p;
+    return p;
+}
+
+// The last answer handed to the page, alive until the next one.
+const char* answer(std::string text) {
+    static std::string held;
+    held = std::move(text);
+    return held.c_str();
+}
+
+std::string dump(const json& j) {
+    return j.dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+std::string base64(const std::string& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((bytes.size() + 2) / 3 * 4);
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+        if (i + 1 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+        if (i + 2 < bytes.size()) n |= uint32_t(uint8_t(bytes[i + 2]));
+        out += digits[(n >> 18) & 63];
+        out += digits[(n >> 12) & 63];
+        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// The renderer's picture as a PNG data URL.
+bool pngDataUrl(const eng::Renderer& picture, std::string* url, std::string* error) {
+    std::string bytes;
+    auto append = [](void* into, const unsigned char* data, unsigned int length) {
+        static_cast<std::string*>(into)->append(reinterpret_cast<const char*>(data), length);
+        return CAIRO_STATUS_SUCCESS;
+    };
+    cairo_status_t status = cairo_surface_write_to_png_stream(picture.surface(), append, &bytes);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        *error = cairo_status_to_string(status);
+        return false;
+    }
+    *url = "data:image/png;base64," + base64(bytes);
+    return true;
+}
+
+Shell* shellOf(eng::Runtime& rt) {
+    auto* root = dynamic_cast<Root*>(rt.root());
+    return root ? dynamic_cast<Shell*>(root->getChildByName("gameAll")) : nullptr;
+}
+
+// The lines a run printed, out and err in the order they came.
+json linesOf(const std::string& printed) {
+    json lines = json::array();
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(eng::repairUtf8(line));
+    return lines;
+}
+
+// Runs `text` on a fresh game of `width` x `height`; the answer as the page's run resolves it.
+json runOnFreshGame(const std::string& text, int width, int height, bool drawFrames) {
+    PageGame& p = page();
+    // One game at a time: the page's game stops and goes before the fresh one is made.
+    eng::stopWindowLoop();
+    p.rt.reset();
+    MyVar::resetch();
+    MyVar::gcount = 0;
+    MyVar::cframe.reset();
+    p.rt = makeGame(p.lib, GameOptions{true, width, height, ""});
+    eng::Runtime& rt = *p.rt;
+
+    std::ostringstream printed;
+    json shots = json::object();
+    int status = 1;
+    try {
+        // Drawn as the page would show each frame: what a playthrough's memory is measured with.
+        std::unique_ptr<eng::Renderer> frames;
+        if (drawFrames) {
+            frames = std::make_unique<eng::Renderer>(width, height);
+            rt.afterFrame = [&rt, &frames] {
+                if (frames->width() != rt.stage().stageWidth() ||
+                    frames->height() != rt.stage().stageHeight())
+                    frames->resize(rt.stage().stageWidth(), rt.stage().stageHeight());
+                frames->drawIfChanged(rt.stage());
+            };
+        }
+        rt.start();
+        eng::ScriptHooks hooks =
+            headlessHooks(rt, [&shots](const eng::Renderer& picture, const std::string& name,
+                                       std::string* error) {
+                std::string url;
+                if (!pngDataUrl(picture, &url, error)) return false;
+                shots[eng::repairUtf8(name)] = url;
+                return true;
+            });
+        double lastTurn = emscripten_get_now();
+        hooks.between = [&lastTurn] {
+            if (emscripten_get_now() - lastTurn < kTurnSliceMs) return;
+            emscripten_sleep(0);
+            lastTurn = emscripten_get_now();
+        };
+        eng::fetchMayWait(true);
+        status = eng::runScript(rt, text, "script", hooks, printed, printed);
+        rt.afterFrame = nullptr;
+    } catch (const eng::LibraryError& e) {
+        rt.afterFrame = nullptr;
+        printed << "escape-room: asset library: " << eng::printable(e.what(), 600) << "\n";
+    } catch (const std::exception& e) {
+        rt.afterFrame = nullptr;
+        printed << "escape-room: " << eng::printable(e.what(), 600) << "\n";
+    }
+    eng::fetchMayWait(false);
+    // The game it ran is the page's game from now on.
+    eng::startWindowLoop(rt);
+    return json{{"status", status}, {"lines", linesOf(printed.str())}, {"shots", shots}};
+}
+
+} // namespace
+
+eng::Runtime* pageGame() {
+    return page().rt.get();
+}
+
+void keepPageGame(std::shared_ptr<eng::Library> lib, std::unique_ptr<eng::Runtime> game) {
+    page().lib = std::move(lib);
+    page().rt = std::move(game);
+}
+
+extern "C" {
+
+// Runs a script as `escape-room --headless --script` does (called as an asynchronous
+// function: it gives the browser its turns while it runs). A side of 0 takes the page's
+// stage size; `drawFrames` draws every frame as the page would. Returns {status, lines, shots}
+// as JSON.
+EMSCRIPTEN_KEEPALIVE const char* er_run(const char* text, int width, int height, int drawFrames) {
+    PageGame& p = page();
+    if (!p.lib || p.running)
+        return answer(dump({{"status", 1},
+                            {"lines",
+                             {p.running ? "escape-room: a script is running already"
+                                        : "escape-room: the page's game has not started"}},
+                            {"shots", json::object()}}));
+    if (width <= 0 || height <= 0) {
+        width = p.rt ? p.rt->stage().stageWidth() : 0;
+        height = p.rt ? p.rt->stage().stageHeight() : 0;
+    }
+    p.running = true;
+    json result =
+        runOnFreshGame(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0);
+    p.running = false;
+    return answer(dump(result));
+}
+
+// The `state` line of the page's game now, or "null" before it starts.
+EMSCRIPTEN_KEEPALIVE const char* er_state() {
+    return answer(page().rt ? stateJson(*page().rt) : "null");
+}
+
+// The visible stage bounds of the instance at a dotted path, in stage pixels, with the stage's
+// size: {"x", "y", "width", "height", "stageWidth", "stageHeight"}, or "null".
+EMSCRIPTEN_KEEPALIVE const char* er_bounds(const char* path) {
+    eng::Runtime* rt = page().rt.get();
+    std::string error;
+    eng::DisplayObject* o = rt && path ? eng::resolvePath(*rt, path, &error) : nullptr;
+    if (!o) return answer("null");
+    eng::Rect r = o->visibleStageBounds();
+    if (r.isNull) return answer("null");
+    return answer(dump({{"x", r.x},
+                        {"y", r.y},
+                        {"width", r.w},
+                        {"height", r.h},
+                        {"stageWidth", rt->stage().stageWidth()},
+                        {"stageHeight", rt->stage().stageHeight()}}));
+}
+
+// Whether the page's game is on its start screen.
+EMSCRIPTEN_KEEPALIVE int er_on_start_screen() {
+    Shell* shell = page().rt ? shellOf(*page().rt) : nullptr;
+    return shell && shell->currentLabel() == "start";
+}
+
+} // extern "C"
