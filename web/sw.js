@@ -25,9 +25,10 @@ var own = new Set(FILES.map(function (f) {
 
 self.addEventListener("install", function (event) {
   event.waitUntil(caches.open(CACHE).then(function (cache) {
-    // Straight from the server, never from the browser's HTTP cache of an earlier build.
+    // Checked with the server, never taken unasked from the browser's HTTP cache (it may
+    // hold an earlier build's): a file the page has just loaded comes back "not modified".
     return cache.addAll(FILES.map(function (f) {
-      return new Request(f, { cache: "reload" });
+      return new Request(f, { cache: "no-cache" });
     }));
   }).then(function () {
     return self.skipWaiting();

@@ -5,6 +5,7 @@ import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
+import crypto from "node:crypto";
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -33,11 +34,20 @@ export async function serve(folder) {
       return;
     }
     let body = fs.readFileSync(file);
+    // Validators, as any static server gives them: a client that holds the file is told it
+    // has not changed (304) instead of being sent it again.
+    const etag = '"' + crypto.createHash("sha1").update(body).digest("hex") + '"';
     const headers = {
       "Content-Type": types[path.extname(file)] || "application/octet-stream",
       "Cache-Control": "no-cache",
+      ETag: etag,
       Vary: "Accept-Encoding",
     };
+    if (req.headers["if-none-match"] === etag) {
+      res.writeHead(304, headers);
+      res.end();
+      return;
+    }
     if (/\bgzip\b/.test(req.headers["accept-encoding"] || "")) {
       if (!zipped.has(file)) zipped.set(file, zlib.gzipSync(body, { level: 9 }));
       body = zipped.get(file);
