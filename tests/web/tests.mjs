@@ -4,6 +4,7 @@ import path from "node:path";
 import { check, frames, openGame, phone, setHidden, state, tapUntil, until } from "./browser.mjs";
 import { root, runDesktop } from "./desktop.mjs";
 import { httpTests } from "./http_tests.mjs";
+import { pageTests } from "./page_tests.mjs";
 import { Fingers } from "./touch.mjs";
 
 // A pixel differs when one of its channels is off by more than this: the anti-aliasing of two
@@ -193,4 +194,5 @@ export const tests = [
     },
   },
   ...httpTests,
+  ...pageTests,
 ];
