@@ -26,10 +26,22 @@ export function launch() {
 export const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3, hasTouch: true,
   isMobile: true };
 
-// Opens the page and waits for the start screen.
+export function check(ok, message) {
+  if (!ok) throw new Error(message);
+}
+
+// The page's address with the game's settings in its query (`{"probe-url": ...}`).
+export function withSettings(url, settings) {
+  const query = new URLSearchParams(settings).toString();
+  return query ? `${url}?${query}` : url;
+}
+
+// Opens the page and waits for the start screen. The page's uncaught errors are kept in
+// `page.errors`.
 export async function openGame(context, url) {
   const page = await context.newPage();
   const problems = [];
+  page.errors = problems;
   page.on("pageerror", (e) => problems.push(String(e)));
   await page.goto(url);
   try {
@@ -40,6 +52,19 @@ export async function openGame(context, url) {
       (problems.length ? ": " + problems.join("; ") : ""));
   }
   return page;
+}
+
+// The page hidden, then shown again: what a phone's home button and return do. Headless
+// chromium keeps every page visible whatever the protocol is told (another tab in front, the
+// window minimised, the page frozen), so the document's visibility is set and announced as the
+// browser would.
+export async function setHidden(page, hidden) {
+  await page.evaluate((hidden) => {
+    const state = hidden ? "hidden" : "visible";
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
 }
 
 // The page's `state` line, read.

@@ -1,13 +1,11 @@
 // The page in a real browser: each test gets a fresh browser context on the local server.
 import fs from "node:fs";
 import path from "node:path";
-import { frames, openGame, phone, state, tapUntil, until } from "./browser.mjs";
+import { check, frames, openGame, phone, setHidden, state, tapUntil, until } from "./browser.mjs";
 import { root, runDesktop } from "./desktop.mjs";
+import { httpTests } from "./http_tests.mjs";
+import { pageTests } from "./page_tests.mjs";
 import { Fingers } from "./touch.mjs";
-
-function check(ok, message) {
-  if (!ok) throw new Error(message);
-}
 
 // A pixel differs when one of its channels is off by more than this: the anti-aliasing of two
 // builds of cairo stays well inside it.
@@ -42,19 +40,6 @@ function comparePixels(page, png) {
     }
     return { pixels: w * h, differing, worst, mean: sum / (w * h) };
   }, { png, tolerance: kChannelTolerance });
-}
-
-// The page hidden, then shown again: what a phone's home button and return do. Headless
-// chromium keeps every page visible whatever the protocol is told (another tab in front, the
-// window minimised, the page frozen), so the document's visibility is set and announced as the
-// browser would.
-async function setHidden(page, hidden) {
-  await page.evaluate((hidden) => {
-    const state = hidden ? "hidden" : "visible";
-    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => state });
-    Object.defineProperty(document, "hidden", { configurable: true, get: () => hidden });
-    document.dispatchEvent(new Event("visibilitychange"));
-  }, hidden);
 }
 
 const wholeGame = fs.readFileSync(path.join(root, "tests/e2e/whole_game.txt"), "utf8");
@@ -208,4 +193,6 @@ export const tests = [
       await context.close();
     },
   },
+  ...httpTests,
+  ...pageTests,
 ];

@@ -1,0 +1,58 @@
+// The page around the game: the browser's back button and the settings of its address.
+import { check, openGame, until, withSettings } from "./browser.mjs";
+
+const desk = { viewport: { width: 800, height: 480 } };
+const probePath = "/amfphp/gateway.php";
+
+export const pageTests = [
+  {
+    name: "the browser's back button is the back key, and the page is never left",
+    async run({ browser, server }) {
+      const context = await browser.newContext(desk);
+      const page = await openGame(context, server.url);
+      const at = () => page.evaluate(() => ({ url: location.href, length: history.length }));
+      const before = await at();
+      await page.evaluate(() => history.back());
+      await until(page, "the exit dialog after the back button", (s) => s.overlays.exitDialog);
+      // A second press dismisses the dialog as continue: the page pushed its entry again.
+      await page.evaluate(() => history.back());
+      await until(page, "the exit dialog dismissed by the back button", (s) => !s.overlays.exitDialog);
+      const after = await at();
+      check(after.url === before.url && after.length === before.length,
+        `the page moved: ${JSON.stringify(before)} became ${JSON.stringify(after)}`);
+      await context.close();
+    },
+  },
+  {
+    name: "settings from the address: used as given once decoded; a bad value leaves the game its own",
+    async run({ browser, server, endpoints }) {
+      // The default probe's server stands in for the game's own.
+      const ownProbe = "http://games.escaperoom.example/**";
+      for (const c of [
+        { what: "a probe address with an escape of its own", bad: false },
+        { what: "a time-out that is not a number beside it", bad: true },
+      ]) {
+        const base = endpoints.base("ok");
+        const context = await browser.newContext(desk);
+        let ownAsked = 0;
+        await context.route(ownProbe, (r) => {
+          ++ownAsked;
+          return r.fulfill({ status: 200, body: "ok", headers: { "Access-Control-Allow-Origin": "*" } });
+        });
+        const settings = { "probe-url": `${base}/a%2Fb${probePath}` };
+        if (c.bad) settings["http-timeout-ms"] = "abc";
+        const page = await openGame(context, withSettings(server.url, settings));
+        await until(page, `${c.what}: the probe's end`, (s) => s.root.netStatus !== 0);
+        const asked = endpoints.requests(base).map((r) => r.url);
+        if (c.bad) {
+          check(ownAsked === 1 && asked.length === 0,
+            `${c.what}: the game's own probe was asked ${ownAsked} times, the address's ${asked.length}`);
+        } else {
+          check(ownAsked === 0 && asked.length === 1 && asked[0] === `${base.slice(endpoints.origin.length)}/a%2Fb${probePath}`,
+            `${c.what}: the probe went to ${JSON.stringify(asked)} (the game's own: ${ownAsked})`);
+        }
+        await context.close();
+      }
+    },
+  },
+];
