@@ -5,6 +5,10 @@
 
 #include "engine/render/render.h"
 #include "play/ViewMap.h"
+#include "support/local_server.h"
+
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -45,7 +49,7 @@ class RoomAtRest : public RoomTest {
         int n = 0;
         for (double t = 0; t < ms; t += 10) {
             double due = game->clock().nextTimerDue();
-            if (game->busy() || renderer.settling()) ++n;
+            if (game->moving() || renderer.settling()) ++n;
             wait(10);
             if (game->clock().now() >= due) ++n;
         }
@@ -94,6 +98,35 @@ TEST_F(RoomAtRest, WithTheClockPausedNothingIsDrawn) {
     wait(1000);
     EXPECT_LE(wakes(3000), 3);
     EXPECT_TRUE(drawnOnTheClockOnly());
+}
+
+// A request on its way (an icon, the click report) is no motion: its answer wakes the window,
+// which sleeps meanwhile as at any rest.
+TEST_F(RoomAtRest, ARequestOnItsWayWakesNothing) {
+    LocalServer server;
+    std::mutex lock;
+    std::condition_variable release;
+    bool answer = false;
+    server.server.Get("/held", [&](const httplib::Request&, httplib::Response& res) {
+        std::unique_lock g(lock);
+        release.wait(g, [&] { return answer; });
+        res.set_content("late", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    bool heard = false;
+    game->http().get(server.url("/held"), [&](const eng::HttpResult&) { heard = true; });
+    wait(1000);
+    ASSERT_EQ(game->http().inFlight(), 1u);
+    EXPECT_LE(wakes(3000), 3) << "the clock's tick, once a second";
+    {
+        std::lock_guard g(lock);
+        answer = true;
+    }
+    release.notify_all();
+    for (int i = 0; i < 100 && !heard; ++i)
+        wait(50);
+    EXPECT_TRUE(heard);
+    server.stop();
 }
 
 } // namespace

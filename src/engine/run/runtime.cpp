@@ -86,8 +86,12 @@ void Runtime::key(Key k) {
         stage_->dispatchStage("key", k);
 }
 
+bool Runtime::moving() const {
+    return clock_.hasFrameWork() || anyPlaying(*stage_);
+}
+
 bool Runtime::busy() const {
-    return clock_.hasFrameWork() || (http_ && http_->inFlight() > 0) || anyPlaying(*stage_);
+    return moving() || (http_ && http_->inFlight() > 0);
 }
 
 void Runtime::paceTo(double t) {

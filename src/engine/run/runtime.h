@@ -49,7 +49,11 @@ class Runtime {
     void backKey();
     // A key of the device: the back key as above, any other as a "key" event on the stage.
     void key(Key k);
-    // Something moves: a playing clip, a tween, a step or a request in flight.
+    // Something moves on the screen: a playing clip, a tween or a step. A window draws a frame
+    // while it does and sleeps otherwise.
+    bool moving() const;
+    // Something moves or a request is in flight: virtual time cannot skip ahead. A window need
+    // not wake for the request: its answer wakes it (Http::setWakeup).
     bool busy() const;
     uint64_t framesTicked() const { return frames_; }
     // Runs after every frame (rendering).

@@ -181,7 +181,7 @@ class WindowLoop {
     // How long the loop may sleep: until the next frame while something moves, the next
     // timer, or (-1) the next event.
     int timeoutMs() {
-        if (rt_.busy() || renderer_.settling()) return static_cast<int>(kFrameMs);
+        if (rt_.moving() || renderer_.settling()) return static_cast<int>(kFrameMs);
         if (rt_.clock().hasTimers())
             return std::max(
                 0, static_cast<int>(std::ceil(rt_.clock().nextTimerDue() - rt_.clock().now())));
