@@ -4,6 +4,7 @@ import path from "node:path";
 import { frames, openGame, phone, state, tapUntil, until } from "./browser.mjs";
 import { root, runDesktop } from "./desktop.mjs";
 import { Fingers } from "./touch.mjs";
+import { pacedRunTests } from "./paced_run.mjs";
 
 function check(ok, message) {
   if (!ok) throw new Error(message);
@@ -209,3 +210,6 @@ export const tests = [
     },
   },
 ];
+
+// A script run that waits for the network (paced_run.mjs).
+tests.push(...pacedRunTests);
