@@ -52,20 +52,35 @@
     var bytes = lengthBytesUTF8(text) + 1;
     var at = _malloc(bytes);
     stringToUTF8(text, at, bytes);
-    var done = function () {
-      _free(at);
-      running = false;
-    };
-    return ccall("er_run", "number", ["number", "number", "number", "number"],
-      [at, w, h, options.draw ? 1 : 0], { async: true })
-      .then(function (answer) {
-        var result = JSON.parse(UTF8ToString(answer));
-        done();
-        return result;
-      }, function (e) {
-        done();
-        throw e;
-      });
+    var refused = _er_run(at, w, h, options.draw ? 1 : 0);
+    _free(at);
+    // The run goes on in shares of the game's time, each a task of the browser's own, so that
+    // the page stays alive and the browser delivers the network's answers in between.
+    return new Promise(function (resolve, reject) {
+      var channel = new MessageChannel();
+      function finish() {
+        channel.port1.close();
+        running = false;
+        resolve(JSON.parse(UTF8ToString(_er_run_answer())));
+      }
+      function share() {
+        var wait;
+        try {
+          wait = _er_run_share();
+        } catch (e) {
+          channel.port1.close();
+          running = false;
+          reject(e);
+          return;
+        }
+        if (wait < 0) finish();
+        else if (wait > 0) setTimeout(share, Math.ceil(wait));
+        else channel.port2.postMessage(0);
+      }
+      channel.port1.onmessage = share;
+      if (refused) finish();
+      else share();
+    });
   };
 
   hooks.heapBytes = function () {

@@ -107,7 +107,6 @@ std::map<uint64_t, FetchHttp*>& clients() {
     return c;
 }
 uint64_t g_lastId = 0; // ids are unique across clients: a new client never hears an old answer
-bool g_mayWait = false; // a script run on the page: a poll may hand the browser its turn
 
 // "1 MB", "64 KB" or "100 bytes", for the message of a body that is too long.
 std::string sizeText(size_t bytes) {
@@ -144,12 +143,11 @@ class FetchHttp final : public Http {
 
     size_t inFlight() const override { return requests_.size(); }
 
-    // The browser's callbacks run between its turns: in the page's own loop they ran before
-    // this turn began, and waiting here would only hold up the page, so `waitMs` is not
-    // waited; a script run gives the browser its turn instead (fetchMayWait).
-    int poll(int waitMs) override {
-        if (waitMs > 0 && g_mayWait && outcomes_.empty() && !requests_.empty())
-            emscripten_sleep(unsigned(waitMs));
+    // The browser's callbacks run between its turns, never while the game holds the thread, so
+    // waiting here could only hold up the page: `waitMs` is not waited. Whoever must wait for
+    // an answer hands the browser its turn instead (the page's loop between its turns, a
+    // script run between its shares).
+    int poll(int /*waitMs*/) override {
         int delivered = 0;
         while (!outcomes_.empty()) {
             auto [id, result] = std::move(outcomes_.front());
@@ -203,10 +201,6 @@ class FetchHttp final : public Http {
 };
 
 } // namespace
-
-void fetchMayWait(bool on) {
-    g_mayWait = on;
-}
 
 std::unique_ptr<Http> makeFetchHttp(long timeoutMs) {
     return std::make_unique<FetchHttp>(timeoutMs);

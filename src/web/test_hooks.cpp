@@ -1,14 +1,13 @@
 // The functions behind window.escapeRoom. A script run replaces the page's game with a fresh
-// one made as `escape-room --headless` makes it, runs the script on it with the same hooks,
-// then lets that game take the canvas over. Strings go back to the page as UTF-8 held here
-// until the next call.
+// one made as `escape-room --headless` makes it, runs the script on it with the same hooks in
+// shares between the browser's turns, then lets that game take the canvas over. Strings go
+// back to the page as UTF-8 held here until the next call.
 #include "web/test_hooks.h"
 
 #include "app/game.h"
 #include "app/headless_run.h"
 #include "engine/core/safe_io.h"
 #include "engine/core/utf8.h"
-#include "engine/platform/net.h"
 #include "engine/run/script.h"
 #include "engine/run/window.h"
 #include "shell/Root.h"
@@ -17,7 +16,6 @@
 
 #include <cairo.h>
 #include <emscripten.h>
-#include <emscripten/html5.h>
 #include <nlohmann/json.hpp>
 
 #include <sstream>
@@ -26,13 +24,23 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-// A script run hands the browser its turn after a command once it has held the page this long.
+// A script run holds the page this long at most before it hands the browser its turn.
 constexpr double kTurnSliceMs = 40;
+
+// A script run in progress on the page's game: what it has printed and shot so far.
+struct PageRun {
+    std::ostringstream printed;
+    json shots = json::object();
+    std::unique_ptr<eng::Renderer> frames; // every frame drawn, when asked for
+    std::unique_ptr<eng::ScriptRun> script;
+    int status = 1;
+};
 
 struct PageGame {
     std::shared_ptr<eng::Library> lib;
     std::unique_ptr<eng::Runtime> rt;
-    bool running = false;
+    std::unique_ptr<PageRun> run; // while a script runs
+    std::string answer;           // the last run's {status, lines, shots}
 };
 
 PageGame& page() {
@@ -97,8 +105,8 @@ json linesOf(const std::string& printed) {
     return lines;
 }
 
-// Runs `text` on a fresh game of `width` x `height`; the answer as the page's run resolves it.
-json runOnFreshGame(const std::string& text, int width, int height, bool drawFrames) {
+// Makes a fresh game of `width` x `height` and sets `text` up to run on it in shares.
+void beginRun(const std::string& text, int width, int height, bool drawFrames) {
     PageGame& p = page();
     // One game at a time: the page's game stops and goes before the fresh one is made.
     eng::stopWindowLoop();
@@ -107,52 +115,68 @@ json runOnFreshGame(const std::string& text, int width, int height, bool drawFra
     MyVar::gcount = 0;
     MyVar::cframe.reset();
     p.rt = makeGame(p.lib, GameOptions{true, width, height, ""});
+    p.run = std::make_unique<PageRun>();
     eng::Runtime& rt = *p.rt;
-
-    std::ostringstream printed;
-    json shots = json::object();
-    int status = 1;
+    PageRun* run = p.run.get();
     try {
         // Drawn as the page would show each frame: what a playthrough's memory is measured with.
-        std::unique_ptr<eng::Renderer> frames;
         if (drawFrames) {
-            frames = std::make_unique<eng::Renderer>(width, height);
-            rt.afterFrame = [&rt, &frames] {
-                if (frames->width() != rt.stage().stageWidth() ||
-                    frames->height() != rt.stage().stageHeight())
-                    frames->resize(rt.stage().stageWidth(), rt.stage().stageHeight());
-                frames->drawIfChanged(rt.stage());
+            run->frames = std::make_unique<eng::Renderer>(width, height);
+            rt.afterFrame = [&rt, run] {
+                eng::Renderer& frames = *run->frames;
+                if (frames.width() != rt.stage().stageWidth() ||
+                    frames.height() != rt.stage().stageHeight())
+                    frames.resize(rt.stage().stageWidth(), rt.stage().stageHeight());
+                frames.drawIfChanged(rt.stage());
             };
         }
         rt.start();
-        eng::ScriptHooks hooks =
-            headlessHooks(rt, [&shots](const eng::Renderer& picture, const std::string& name,
-                                       std::string* error) {
+        eng::ScriptHooks hooks = headlessHooks(
+            rt, [run](const eng::Renderer& picture, const std::string& name, std::string* error) {
                 std::string url;
                 if (!pngDataUrl(picture, &url, error)) return false;
-                shots[eng::repairUtf8(name)] = url;
+                run->shots[eng::repairUtf8(name)] = url;
                 return true;
             });
-        double lastTurn = emscripten_get_now();
-        hooks.between = [&lastTurn] {
-            if (emscripten_get_now() - lastTurn < kTurnSliceMs) return;
-            emscripten_sleep(0);
-            lastTurn = emscripten_get_now();
-        };
-        eng::fetchMayWait(true);
-        status = eng::runScript(rt, text, "script", hooks, printed, printed);
-        rt.afterFrame = nullptr;
+        run->script = std::make_unique<eng::ScriptRun>(rt, text, "script", std::move(hooks),
+                                                       run->printed, run->printed);
     } catch (const eng::LibraryError& e) {
-        rt.afterFrame = nullptr;
-        printed << "escape-room: asset library: " << eng::printable(e.what(), 600) << "\n";
+        run->printed << "escape-room: asset library: " << eng::printable(e.what(), 600) << "\n";
     } catch (const std::exception& e) {
-        rt.afterFrame = nullptr;
-        printed << "escape-room: " << eng::printable(e.what(), 600) << "\n";
+        run->printed << "escape-room: " << eng::printable(e.what(), 600) << "\n";
     }
-    eng::fetchMayWait(false);
-    // The game it ran is the page's game from now on.
-    eng::startWindowLoop(rt);
-    return json{{"status", status}, {"lines", linesOf(printed.str())}, {"shots", shots}};
+}
+
+// The run's answer once it is over; the game it ran is the page's game from then on.
+void endRun() {
+    PageGame& p = page();
+    PageRun& run = *p.run;
+    if (run.script && run.script->over()) run.status = run.script->status();
+    p.rt->afterFrame = nullptr;
+    p.answer = dump(
+        json{{"status", run.status}, {"lines", linesOf(run.printed.str())}, {"shots", run.shots}});
+    p.run.reset();
+    eng::startWindowLoop(*p.rt);
+}
+
+// One share of the run: until it is over (-1), or for about kTurnSliceMs; then the real
+// milliseconds worth waiting before the next share (more than 0 while the game's time waits
+// for an answer the browser can deliver only once it has its turn).
+double runShare() {
+    PageRun& run = *page().run;
+    const double until = emscripten_get_now() + kTurnSliceMs;
+    eng::TimeSlice slice;
+    slice.over = [until] { return emscripten_get_now() >= until; };
+    slice.mayWait = false;
+    try {
+        if (run.script && !run.script->play(slice)) return run.script->waitMs();
+    } catch (const eng::LibraryError& e) {
+        run.printed << "escape-room: asset library: " << eng::printable(e.what(), 600) << "\n";
+    } catch (const std::exception& e) {
+        run.printed << "escape-room: " << eng::printable(e.what(), 600) << "\n";
+    }
+    endRun();
+    return -1;
 }
 
 } // namespace
@@ -168,27 +192,37 @@ void keepPageGame(std::shared_ptr<eng::Library> lib, std::unique_ptr<eng::Runtim
 
 extern "C" {
 
-// Runs a script as `escape-room --headless --script` does (called as an asynchronous
-// function: it gives the browser its turns while it runs). A side of 0 takes the page's
-// stage size; `drawFrames` draws every frame as the page would. Returns {status, lines, shots}
-// as JSON.
-EMSCRIPTEN_KEEPALIVE const char* er_run(const char* text, int width, int height, int drawFrames) {
+// Starts a script run as `escape-room --headless --script` runs one, on a fresh game: a side of
+// 0 takes the page's stage size; `drawFrames` draws every frame as the page would. The page
+// then calls er_run_share until the run is over and reads its answer with er_run_answer.
+// Returns 0, or 1 when no run can start (with the reason as the answer).
+EMSCRIPTEN_KEEPALIVE int er_run(const char* text, int width, int height, int drawFrames) {
     PageGame& p = page();
-    if (!p.lib || p.running)
-        return answer(dump({{"status", 1},
-                            {"lines",
-                             {p.running ? "escape-room: a script is running already"
-                                        : "escape-room: the page's game has not started"}},
-                            {"shots", json::object()}}));
+    if (!p.lib || p.run) {
+        p.answer = dump({{"status", 1},
+                         {"lines",
+                          {p.run ? "escape-room: a script is running already"
+                                 : "escape-room: the page's game has not started"}},
+                         {"shots", json::object()}});
+        return 1;
+    }
     if (width <= 0 || height <= 0) {
         width = p.rt ? p.rt->stage().stageWidth() : 0;
         height = p.rt ? p.rt->stage().stageHeight() : 0;
     }
-    p.running = true;
-    json result =
-        runOnFreshGame(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0);
-    p.running = false;
-    return answer(dump(result));
+    beginRun(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0);
+    return 0;
+}
+
+// Plays the run on for a share of about 40 ms. Returns -1 once it is over (its answer is
+// ready), otherwise the milliseconds to let the browser have before the next share.
+EMSCRIPTEN_KEEPALIVE double er_run_share() {
+    return page().run ? runShare() : -1;
+}
+
+// The last run's answer, {status, lines, shots} as JSON.
+EMSCRIPTEN_KEEPALIVE const char* er_run_answer() {
+    return answer(page().answer);
 }
 
 // The `state` line of the page's game now, or "null" before it starts.

@@ -32,3 +32,41 @@ TEST(Pacing, AnswerArrivesAtItsRealDelayOnTheVirtualClock) {
         EXPECT_LT(deliveredAt, 4000) << "the answer came during the wait, not after it";
     }
 }
+
+// In shares that may not wait (a web page, whose browser answers only between its turns), time
+// stops short where it would run ahead of the answer and says how long is worth waiting; taken
+// up again, it goes on from there, and the answer still arrives at its real delay.
+TEST(Pacing, AShareThatMayNotWaitStopsShortOfTheAnswer) {
+    LocalServer server;
+    server.server.Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        res.set_content("done", "text/plain");
+    });
+    ASSERT_TRUE(server.start());
+    {
+        Runtime runtime(std::make_shared<Library>(), 800, 480);
+        runtime.setHttp(makeCurlHttp(5000));
+        double deliveredAt = -1;
+        int delays = 0;
+        runtime.clock().delay(nullptr, 100, [&] { ++delays; });
+        runtime.http().get(server.url("/slow"), [&](const HttpResult& r) {
+            EXPECT_TRUE(r.ok) << r.error;
+            deliveredAt = runtime.clock().now();
+        });
+        TimeSlice slice;
+        slice.mayWait = false;
+        int stoppedShort = 0;
+        for (Advanced a; !(a = runtime.advanceTo(4000, slice)).reached;) {
+            ++stoppedShort;
+            ASSERT_GT(a.waitMs, 0) << "stopped short with nothing to wait for";
+            ASSERT_LE(a.waitMs, 2 * kFrameMs) << "virtual time ran ahead of real time";
+            ASSERT_LT(runtime.clock().now(), 4000);
+            std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(a.waitMs));
+        }
+        EXPECT_GT(stoppedShort, 0) << "the share waited for the answer itself";
+        EXPECT_EQ(runtime.clock().now(), 4000);
+        EXPECT_EQ(delays, 1);
+        EXPECT_GE(deliveredAt, 250) << "virtual time did not run ahead of the answer";
+        EXPECT_LT(deliveredAt, 4000) << "the answer came during the wait, not after it";
+    }
+}

@@ -6,7 +6,7 @@ import os from "node:os";
 import path from "node:path";
 
 export const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), "../..");
-const program = process.env.ESCAPE_ROOM || path.join(root, "build/escape-room");
+export const program = process.env.ESCAPE_ROOM || path.join(root, "build/escape-room");
 
 // {status, lines, folder}: every line printed on stdout, and the folder the shots went into.
 export function runDesktop(script, args = []) {

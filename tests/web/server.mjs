@@ -1,6 +1,6 @@
 // A static server of one folder on 127.0.0.1, as a web server sends the page: gzip for a
 // client that takes it, the types a browser needs. It counts the bytes it sends, so a test
-// can tell what a visit transferred.
+// can tell what a visit transferred. `/slow?ms=N` answers "ok" after N milliseconds.
 import http from "node:http";
 import fs from "node:fs";
 import path from "node:path";
@@ -25,7 +25,17 @@ export async function serve(folder) {
   const zipped = new Map(); // file -> its gzip body, made once
   let sent = 0;
   const server = http.createServer((req, res) => {
-    let name = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
+    const address = new URL(req.url, "http://localhost");
+    // A slow answer (`/slow?ms=300`): a probe the game waits for while a script runs.
+    if (address.pathname === "/slow") {
+      const ms = Math.min(Number(address.searchParams.get("ms")) || 0, 10000);
+      setTimeout(() => {
+        res.writeHead(200, { "Content-Type": "text/plain", "Cache-Control": "no-store" });
+        res.end("ok");
+      }, ms);
+      return;
+    }
+    let name = decodeURIComponent(address.pathname);
     if (name.endsWith("/")) name += "index.html";
     const file = path.join(root, path.normalize(name));
     if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {

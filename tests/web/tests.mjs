@@ -6,6 +6,7 @@ import { root, runDesktop } from "./desktop.mjs";
 import { httpTests } from "./http_tests.mjs";
 import { pageTests } from "./page_tests.mjs";
 import { Fingers } from "./touch.mjs";
+import { pacedRunTests } from "./paced_run.mjs";
 
 // A pixel differs when one of its channels is off by more than this: the anti-aliasing of two
 // builds of cairo stays well inside it.
@@ -196,3 +197,6 @@ export const tests = [
   ...httpTests,
   ...pageTests,
 ];
+
+// A script run that waits for the network (paced_run.mjs).
+tests.push(...pacedRunTests);

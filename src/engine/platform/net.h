@@ -53,10 +53,6 @@ std::unique_ptr<Http> makeCurlHttp(long timeoutMs);
 #ifdef __EMSCRIPTEN__
 // In a web page: the browser's fetch, with the same time-out and body limits.
 std::unique_ptr<Http> makeFetchHttp(long timeoutMs);
-// While on, a poll that may wait hands the browser its turn for that long (the browser
-// answers a fetch only between its turns): for a script run on the page, called as an
-// asynchronous function. Off, as in the page's own loop, a poll never waits.
-void fetchMayWait(bool on);
 #endif
 
 struct Image;

@@ -94,8 +94,11 @@ bool Runtime::busy() const {
     return moving() || (http_ && http_->inFlight() > 0);
 }
 
-void Runtime::paceTo(double t) {
-    if (!http_) return;
+// Holds virtual time back to real time while a request is in flight. Returns 0 once time may
+// move on to `t`; without `mayWait`, where it would wait it returns how far ahead virtual time
+// is instead.
+double Runtime::paceTo(double t, bool mayWait) {
+    if (!http_) return 0;
     while (http_->inFlight() > 0) {
         if (!paced_) {
             paced_ = true;
@@ -104,14 +107,24 @@ void Runtime::paceTo(double t) {
         }
         double ahead = (t - virtAnchorMs_) - (realMs() - realAnchorMs_);
         if (ahead <= 0) break;
+        if (!mayWait) {
+            if (http_->poll(0) > 0) continue;
+            return ahead;
+        }
         http_->poll(static_cast<int>(std::min(ahead, 50.0)) + 1);
     }
     if (http_->inFlight() == 0) paced_ = false;
     http_->poll(0);
+    return 0;
 }
 
 void Runtime::advance(double ms) {
-    double end = clock_.now() + std::max(ms, 0.0);
+    advanceTo(clock_.now() + std::max(ms, 0.0), TimeSlice{});
+}
+
+Advanced Runtime::advanceTo(double end, const TimeSlice& slice) {
+    // Each pass starts from the clock and the frame due alone, so a share that stops between
+    // passes (or before a pass's time moves) is taken up again where it left off.
     while (true) {
         if (!busy()) {
             // Nothing moves: frames until the next timer (or the end) would change nothing, so
@@ -122,17 +135,19 @@ void Runtime::advance(double ms) {
                 clock_.runTimersUntil(nextFrameAt_);
                 frame();
                 nextFrameAt_ += skip * kFrameMs;
+                if (slice.over && slice.over()) return {false, 0};
                 continue;
             }
         }
         double t = std::min(end, nextFrameAt_);
-        paceTo(t);
+        if (double ahead = paceTo(t, slice.mayWait); ahead > 0) return {false, ahead};
         clock_.runTimersUntil(t);
         if (t >= nextFrameAt_) {
             nextFrameAt_ += kFrameMs;
             frame();
         }
-        if (t >= end) break;
+        if (t >= end) return {true, 0};
+        if (slice.over && slice.over()) return {false, 0};
     }
 }
 

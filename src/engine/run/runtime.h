@@ -9,11 +9,30 @@
 #include "engine/platform/net.h"
 #include "engine/platform/platform.h"
 
+#include <functional>
 #include <memory>
 
 namespace eng {
 
 struct Settings;
+
+// A share of the thread's time, for a caller that must hand the thread back now and then (a
+// web page, whose browser answers a fetch only between its own turns). The default share never
+// ends: time moves as far as it is asked to, waiting for the network where it must.
+struct TimeSlice {
+    // Asked after each frame: true ends the share there.
+    std::function<bool()> over;
+    // Off: where time would wait for a request in flight to catch up, the share ends instead.
+    bool mayWait = true;
+};
+
+// How far an advance got in its share: all the way, or stopped short with `waitMs` real
+// milliseconds worth waiting before it goes on (0: at once; more while virtual time is ahead
+// of real time with a request in flight).
+struct Advanced {
+    bool reached = true;
+    double waitMs = 0;
+};
 
 class Runtime {
   public:
@@ -44,6 +63,10 @@ class Runtime {
     // network outcomes are delivered between them. While a request is in flight, time moves
     // no faster than real time.
     void advance(double ms);
+    // The same in shares: moves virtual time on towards `end` (a time on the clock) until it
+    // gets there or `slice` ends. Called again with the same end, it goes on from exactly
+    // where it stopped, so time moved in shares moves as one advance would have moved it.
+    Advanced advanceTo(double end, const TimeSlice& slice);
     // The back key: a handler may consume it; otherwise it is left to the system (the
     // platform's backLeftToSystem: a phone leaves the application, the desktop never quits).
     void backKey();
@@ -67,7 +90,7 @@ class Runtime {
     std::unique_ptr<Http> http_;
     std::unique_ptr<Platform> platform_;
     std::unique_ptr<RatingPrompt> rating_;
-    void paceTo(double t);
+    double paceTo(double t, bool mayWait);
     std::shared_ptr<Clip> root_;
     double nextFrameAt_ = kFrameMs;
     bool paced_ = false;

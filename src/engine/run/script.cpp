@@ -150,175 +150,215 @@ std::vector<std::string> scriptWords(std::string line) {
     return out;
 }
 
-int runScript(Runtime& rt, const std::string& text, const std::string& name,
-              const ScriptHooks& hooks, std::ostream& out, std::ostream& err) {
-    std::istringstream in(text);
-    std::string line;
-    int lineNo = 0;
-    while (std::getline(in, line)) {
-        ++lineNo;
-        if (line.size() > kMaxLineBytes) {
-            err << printable(name, 400) << ":" << lineNo << ": the line is longer than "
-                << kMaxLineBytes << " bytes\n";
-            return 1;
-        }
-        std::vector<std::string> args = scriptWords(line);
-        if (args.empty()) continue;
-        std::string cmd = args[0];
-        args.erase(args.begin());
-        // Everything in the message may come from the script: escaped and cut, on one line.
-        auto fail = [&](const std::string& what) {
-            err << printable(name, 400) << ":" << lineNo << ": " << printable(what, 400) << "\n";
-            return 1;
-        };
+ScriptRun::ScriptRun(Runtime& rt, const std::string& text, std::string name, ScriptHooks hooks,
+                     std::ostream& out, std::ostream& err)
+    : rt_(rt), in_(text), name_(std::move(name)), hooks_(std::move(hooks)), out_(out), err_(err) {}
 
-        // Points: two numbers or one path each.
-        std::vector<Point> pts;
-        std::string problem;
-        auto points = [&](size_t want) -> bool {
-            pts.clear();
-            size_t i = 0;
-            while (i < args.size()) {
-                if (looksNumeric(args[i])) {
-                    if (i + 1 >= args.size() || !looksNumeric(args[i + 1])) {
-                        problem = "a point is two numbers X Y or one instance path";
-                        return false;
-                    }
-                    auto x = numberIn(args[i], -kMaxCoordinate, kMaxCoordinate);
-                    auto y = numberIn(args[i + 1], -kMaxCoordinate, kMaxCoordinate);
-                    if (!x || !y) {
-                        problem = "a coordinate is a number from -100000 to 100000, not \"" +
-                                  args[x ? i + 1 : i] + "\"";
-                        return false;
-                    }
-                    pts.push_back({*x, *y});
-                    i += 2;
-                } else {
-                    DisplayObject* o = resolvePath(rt, args[i], &problem);
-                    if (!o) return false;
-                    pts.push_back(o->visibleStageBounds().centre());
-                    ++i;
-                }
-            }
-            if (pts.size() != want) {
-                problem =
-                    cmd + " takes " + std::to_string(want) + (want == 1 ? " point" : " points");
+bool ScriptRun::play(const TimeSlice& slice) {
+    waitMs_ = 0;
+    while (!over()) {
+        // First what is left of the command in progress, each step's time from where the
+        // clock stood when that step began.
+        while (!steps_.empty()) {
+            if (!stepEnd_) stepEnd_ = rt_.clock().now() + std::max(steps_.front().ms, 0.0);
+            Advanced moved = rt_.advanceTo(*stepEnd_, slice);
+            if (!moved.reached) {
+                waitMs_ = moved.waitMs;
                 return false;
             }
-            return true;
-        };
-        // The one argument of `cmd`, a number from `lo` to `hi`.
-        auto only = [&](double lo, double hi, bool whole) -> std::optional<double> {
-            if (args.size() != 1) return std::nullopt;
-            return numberIn(args[0], lo, hi, whole);
-        };
-
-        Stage& stage = rt.stage();
-        if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {
-            if (!points(1)) return fail(problem);
-            if (cmd == "tap") {
-                stage.pointerMove(pts[0]);
-                stage.pointerDown(pts[0]);
-                stage.pointerUp(pts[0]);
-            } else if (cmd == "press") {
-                stage.pointerMove(pts[0]);
-                stage.pointerDown(pts[0]);
-            } else if (cmd == "move") {
-                stage.pointerMove(pts[0]);
-            } else {
-                stage.pointerUp(pts[0]);
-            }
-        } else if (cmd == "touch") {
-            // A finger of its own, beside the mouse: down, moves and up, each a line.
-            auto id = args.size() >= 2 ? numberIn(args[0], 1, kMaxFingers, true) : std::nullopt;
-            const std::string what = args.size() >= 2 ? args[1] : "";
-            if (!id || (what != "down" && what != "move" && what != "up"))
-                return fail("touch takes a finger 1 to " + std::to_string(kMaxFingers) +
-                            ", down, move or up, and a point");
-            args.erase(args.begin(), args.begin() + 2);
-            if (!points(1)) return fail(problem);
-            const int finger = int(*id);
-            const bool down = stage.pointerIsDown(finger);
-            const std::string named = "finger " + std::to_string(finger);
-            if (what == "down") {
-                if (down) return fail(named + " is already down");
-                stage.pointerMove(pts[0], finger);
-                stage.pointerDown(pts[0], finger);
-            } else if (!down) {
-                return fail(named + " is not down");
-            } else if (what == "move") {
-                stage.pointerMove(pts[0], finger);
-            } else {
-                stage.pointerUp(pts[0], finger);
-            }
-        } else if (cmd == "drag" || cmd == "swipe") {
-            if (!points(2)) return fail(problem);
-            Point a = pts[0], b = pts[1];
-            if (cmd == "swipe") {
-                stage.touchBegin(a);
-                rt.advance(kFrameMs * 3);
-                stage.touchEnd(b);
-            } else {
-                stage.pointerMove(a);
-                stage.pointerDown(a);
-                double dist = std::hypot(b.x - a.x, b.y - a.y);
-                int steps = int(std::clamp(dist / kDragStepPx, 1.0, double(kMaxDragMoves)));
-                for (int i = 1; i <= steps; ++i) {
-                    double t = double(i) / steps;
-                    rt.advance(kFrameMs);
-                    stage.pointerMove({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
-                }
-                rt.advance(kFrameMs);
-                stage.pointerUp(b);
-            }
-        } else if (cmd == "back") {
-            rt.backKey();
-        } else if (cmd == "key") {
-            const NamedKey* k = nullptr;
-            for (const NamedKey& named : kKeyNames)
-                if (args.size() == 1 && args[0] == named.name) k = &named;
-            if (!k) return fail("key takes one of Escape, Left, Right, Down, Return, space, Menu");
-            rt.key(k->key);
-        } else if (cmd == "wheel") {
-            auto n = args.size() >= 2 ? numberIn(args.back(), -kMaxNotches, kMaxNotches, true)
-                                      : std::nullopt;
-            if (!n) return fail("wheel takes a point and whole notches from -100 to 100");
-            args.pop_back();
-            if (!points(1)) return fail(problem);
-            stage.pointerMove(pts[0]);
-            stage.wheel(pts[0], int(*n));
-        } else if (cmd == "background") {
-            stage.dispatchStage("deactivate");
-        } else if (cmd == "foreground") {
-            stage.dispatchStage("activate");
-        } else if (cmd == "resize") {
-            auto w = args.size() == 2 ? numberIn(args[0], 1, kMaxStageSide, true) : std::nullopt;
-            auto h = args.size() == 2 ? numberIn(args[1], 1, kMaxStageSide, true) : std::nullopt;
-            if (!w || !h) return fail("resize takes a width and a height, whole pixels 1 to 16384");
-            stage.resize(int(*w), int(*h));
-        } else if (cmd == "wait") {
-            auto ms = only(0, kMaxWaitMs, false);
-            if (!ms) return fail("wait takes milliseconds from 0 to 3600000");
-            rt.advance(*ms);
-        } else if (cmd == "frames") {
-            auto n = only(0, kMaxFrames, true);
-            if (!n) return fail("frames takes a whole count from 0 to 1000000");
-            rt.advance(*n * kFrameMs);
-        } else if (cmd == "shot") {
-            if (args.size() != 1) return fail("shot takes a file name");
-            std::string error;
-            if (!hooks.shot || !hooks.shot(args[0], &error)) return fail("shot failed: " + error);
-        } else if (cmd == "state") {
-            if (hooks.state) out << hooks.state() << "\n";
-            out.flush();
-        } else {
-            return fail("unknown command \"" + cmd + "\"");
+            stepEnd_.reset();
+            std::function<void()> after = std::move(steps_.front().after);
+            steps_.pop_front();
+            if (after) after();
         }
-        int code = 0;
-        if (rt.platform().exitRequested(&code)) return code;
-        if (hooks.between) hooks.between();
+        if (commandDone_) {
+            commandDone_ = false;
+            int code = 0;
+            if (rt_.platform().exitRequested(&code)) {
+                end(code);
+                break;
+            }
+            if (slice.over && slice.over()) return false;
+        }
+        std::string line;
+        if (!std::getline(in_, line)) {
+            end(0);
+            break;
+        }
+        ++lineNo_;
+        if (line.size() > kMaxLineBytes) {
+            err_ << printable(name_, 400) << ":" << lineNo_ << ": the line is longer than "
+                 << kMaxLineBytes << " bytes\n";
+            end(1);
+            break;
+        }
+        if (!command(line)) {
+            end(1);
+            break;
+        }
     }
-    return 0;
+    return true;
+}
+
+bool ScriptRun::command(const std::string& line) {
+    std::vector<std::string> args = scriptWords(line);
+    if (args.empty()) return true;
+    std::string cmd = args[0];
+    args.erase(args.begin());
+    // Everything in the message may come from the script: escaped and cut, on one line.
+    auto fail = [&](const std::string& what) {
+        err_ << printable(name_, 400) << ":" << lineNo_ << ": " << printable(what, 400) << "\n";
+        return false;
+    };
+
+    // Points: two numbers or one path each.
+    std::vector<Point> pts;
+    std::string problem;
+    auto points = [&](size_t want) -> bool {
+        pts.clear();
+        size_t i = 0;
+        while (i < args.size()) {
+            if (looksNumeric(args[i])) {
+                if (i + 1 >= args.size() || !looksNumeric(args[i + 1])) {
+                    problem = "a point is two numbers X Y or one instance path";
+                    return false;
+                }
+                auto x = numberIn(args[i], -kMaxCoordinate, kMaxCoordinate);
+                auto y = numberIn(args[i + 1], -kMaxCoordinate, kMaxCoordinate);
+                if (!x || !y) {
+                    problem = "a coordinate is a number from -100000 to 100000, not \"" +
+                              args[x ? i + 1 : i] + "\"";
+                    return false;
+                }
+                pts.push_back({*x, *y});
+                i += 2;
+            } else {
+                DisplayObject* o = resolvePath(rt_, args[i], &problem);
+                if (!o) return false;
+                pts.push_back(o->visibleStageBounds().centre());
+                ++i;
+            }
+        }
+        if (pts.size() != want) {
+            problem = cmd + " takes " + std::to_string(want) + (want == 1 ? " point" : " points");
+            return false;
+        }
+        return true;
+    };
+    // The one argument of `cmd`, a number from `lo` to `hi`.
+    auto only = [&](double lo, double hi, bool whole) -> std::optional<double> {
+        if (args.size() != 1) return std::nullopt;
+        return numberIn(args[0], lo, hi, whole);
+    };
+
+    Stage& stage = rt_.stage();
+    if (cmd == "tap" || cmd == "press" || cmd == "move" || cmd == "release") {
+        if (!points(1)) return fail(problem);
+        if (cmd == "tap") {
+            stage.pointerMove(pts[0]);
+            stage.pointerDown(pts[0]);
+            stage.pointerUp(pts[0]);
+        } else if (cmd == "press") {
+            stage.pointerMove(pts[0]);
+            stage.pointerDown(pts[0]);
+        } else if (cmd == "move") {
+            stage.pointerMove(pts[0]);
+        } else {
+            stage.pointerUp(pts[0]);
+        }
+    } else if (cmd == "touch") {
+        // A finger of its own, beside the mouse: down, moves and up, each a line.
+        auto id = args.size() >= 2 ? numberIn(args[0], 1, kMaxFingers, true) : std::nullopt;
+        const std::string what = args.size() >= 2 ? args[1] : "";
+        if (!id || (what != "down" && what != "move" && what != "up"))
+            return fail("touch takes a finger 1 to " + std::to_string(kMaxFingers) +
+                        ", down, move or up, and a point");
+        args.erase(args.begin(), args.begin() + 2);
+        if (!points(1)) return fail(problem);
+        const int finger = int(*id);
+        const bool down = stage.pointerIsDown(finger);
+        const std::string named = "finger " + std::to_string(finger);
+        if (what == "down") {
+            if (down) return fail(named + " is already down");
+            stage.pointerMove(pts[0], finger);
+            stage.pointerDown(pts[0], finger);
+        } else if (!down) {
+            return fail(named + " is not down");
+        } else if (what == "move") {
+            stage.pointerMove(pts[0], finger);
+        } else {
+            stage.pointerUp(pts[0], finger);
+        }
+    } else if (cmd == "drag" || cmd == "swipe") {
+        if (!points(2)) return fail(problem);
+        Point a = pts[0], b = pts[1];
+        if (cmd == "swipe") {
+            stage.touchBegin(a);
+            steps_.push_back({kFrameMs * 3, [this, b] { rt_.stage().touchEnd(b); }});
+        } else {
+            stage.pointerMove(a);
+            stage.pointerDown(a);
+            double dist = std::hypot(b.x - a.x, b.y - a.y);
+            int steps = int(std::clamp(dist / kDragStepPx, 1.0, double(kMaxDragMoves)));
+            for (int i = 1; i <= steps; ++i) {
+                double t = double(i) / steps;
+                Point at{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                steps_.push_back({kFrameMs, [this, at] { rt_.stage().pointerMove(at); }});
+            }
+            steps_.push_back({kFrameMs, [this, b] { rt_.stage().pointerUp(b); }});
+        }
+    } else if (cmd == "back") {
+        rt_.backKey();
+    } else if (cmd == "key") {
+        const NamedKey* k = nullptr;
+        for (const NamedKey& named : kKeyNames)
+            if (args.size() == 1 && args[0] == named.name) k = &named;
+        if (!k) return fail("key takes one of Escape, Left, Right, Down, Return, space, Menu");
+        rt_.key(k->key);
+    } else if (cmd == "wheel") {
+        auto n = args.size() >= 2 ? numberIn(args.back(), -kMaxNotches, kMaxNotches, true)
+                                  : std::nullopt;
+        if (!n) return fail("wheel takes a point and whole notches from -100 to 100");
+        args.pop_back();
+        if (!points(1)) return fail(problem);
+        stage.pointerMove(pts[0]);
+        stage.wheel(pts[0], int(*n));
+    } else if (cmd == "background") {
+        stage.dispatchStage("deactivate");
+    } else if (cmd == "foreground") {
+        stage.dispatchStage("activate");
+    } else if (cmd == "resize") {
+        auto w = args.size() == 2 ? numberIn(args[0], 1, kMaxStageSide, true) : std::nullopt;
+        auto h = args.size() == 2 ? numberIn(args[1], 1, kMaxStageSide, true) : std::nullopt;
+        if (!w || !h) return fail("resize takes a width and a height, whole pixels 1 to 16384");
+        stage.resize(int(*w), int(*h));
+    } else if (cmd == "wait") {
+        auto ms = only(0, kMaxWaitMs, false);
+        if (!ms) return fail("wait takes milliseconds from 0 to 3600000");
+        steps_.push_back({*ms, nullptr});
+    } else if (cmd == "frames") {
+        auto n = only(0, kMaxFrames, true);
+        if (!n) return fail("frames takes a whole count from 0 to 1000000");
+        steps_.push_back({*n * kFrameMs, nullptr});
+    } else if (cmd == "shot") {
+        if (args.size() != 1) return fail("shot takes a file name");
+        std::string error;
+        if (!hooks_.shot || !hooks_.shot(args[0], &error)) return fail("shot failed: " + error);
+    } else if (cmd == "state") {
+        if (hooks_.state) out_ << hooks_.state() << "\n";
+        out_.flush();
+    } else {
+        return fail("unknown command \"" + cmd + "\"");
+    }
+    commandDone_ = true;
+    return true;
+}
+
+int runScript(Runtime& rt, const std::string& text, const std::string& name,
+              const ScriptHooks& hooks, std::ostream& out, std::ostream& err) {
+    ScriptRun run(rt, text, name, hooks, out, err);
+    run.play();
+    return run.status();
 }
 
 } // namespace eng
