@@ -148,4 +148,24 @@ export const httpTests = [
       await context.close();
     },
   },
+  {
+    name: "a script run opens the list of more games while its icons come, and the page's game goes on",
+    async run({ browser, server, endpoints }) {
+      const promo = endpoints.base("ok");
+      const context = await browser.newContext(desk);
+      const page = await openGame(context, withSettings(server.url,
+        { "probe-url": promo + probePath, "promo-server": promo }));
+      const script = ["frames 3", "tap gameAll.playbtn", "tap gameAll.skipbtn", "wait 2600",
+        "tap gameAll.games.speedControl.helpBut", "tap gameAll.games.HelpMc.mgame", "wait 200",
+        "tap gameAll.games.catMc.it2", "wait 500", "state"].join("\n");
+      const r = await page.evaluate((t) => window.escapeRoom.run(t), script);
+      check(r.status === 0, `the run ended with status ${r.status}: ${r.lines.join(" | ")}`);
+      check(page.errors.length === 0, `the page failed: ${page.errors.join("; ")}`);
+      // The icons still on their way when the run ended arrive in the live game.
+      await page.waitForFunction((p) => window.escapeRoom.bounds(p), firstIcon, { timeout: 20000 })
+        .catch(() => { throw new Error("no icon came after the run: " + page.errors.join("; ")); });
+      check((await state(page)).screen === "game", "the live game left the room");
+      await context.close();
+    },
+  },
 ];
