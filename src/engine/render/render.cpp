@@ -871,23 +871,18 @@ PixelRect overlap(const PixelRect& a, const PixelRect& b) {
     return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// What of `r` lies outside `cut`: up to four bands, appended to `out`.
-PixelRect unionOf(const PixelRect& a, const PixelRect& b) {
-    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-    const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
+// What of `r` lies outside `cut`, appended to `out`: the rows above and below it when `cut`
+// spans the whole width of `r`, otherwise `r` itself. A piece keeps its left edge and width, so
+// each row of it is drawn exactly as unclipped: pixman steps gradients and images along a row
+// from where the row starts, and a piece starting elsewhere would come out a shade off.
 void subtract(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>* out) {
     const PixelRect in = overlap(r, cut);
-    if (in.w <= 0 || in.h <= 0) {
+    if (in.w != r.w || in.h <= 0) {
         out->push_back(r);
         return;
     }
     if (in.y > r.y) out->push_back({r.x, r.y, r.w, in.y - r.y});
     if (in.y + in.h < r.y + r.h) out->push_back({r.x, in.y + in.h, r.w, r.y + r.h - in.y - in.h});
-    if (in.x > r.x) out->push_back({r.x, in.y, in.x - r.x, in.h});
-    if (in.x + in.w < r.x + r.w) out->push_back({in.x + in.w, in.y, r.x + r.w - in.x - in.w, in.h});
 }
 
 // Draws item `i` of `items` within `area`, leaving out the pixels that an opaque item above it,
@@ -904,7 +899,7 @@ void drawUncovered(cairo_t* cr, const std::vector<DisplayList::Item>& items, siz
         overlap(area, {x0, y0, int(std::ceil(b.right())) - x0, int(std::ceil(b.bottom())) - y0});
     if (target.w <= 0 || target.h <= 0) return;
     std::vector<PixelRect> shows{target}, next;
-    constexpr size_t kMostPieces = 16; // past that, what is left is drawn whole
+    constexpr size_t kMostPieces = 8; // past that, the item is drawn whole
     for (size_t j = i + 1; j < end && !shows.empty() && shows.size() <= kMostPieces; ++j)
         for (const PixelRect& cut : items[j].opaque) {
             next.clear();
@@ -913,19 +908,18 @@ void drawUncovered(cairo_t* cr, const std::vector<DisplayList::Item>& items, siz
             shows.swap(next);
         }
     if (shows.empty()) return;
+    if (shows.size() > kMostPieces) return drawItem(cr, item, box, ctx);
     if (shows.size() == 1 && shows[0].x == target.x && shows[0].y == target.y &&
         shows[0].w == target.w && shows[0].h == target.h)
         return drawItem(cr, item, box, ctx);
-    PixelRect around = shows[0];
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
+    // Each piece on its own, under a clip of one rectangle as any redrawn rectangle is: a
+    // clip of several rectangles makes cairo composite otherwise.
     for (const PixelRect& r : shows) {
-        cairo_rectangle(cr, r.x, r.y, r.w, r.h);
-        around = unionOf(around, r);
+        cairo_save(cr);
+        clipTo(cr, r);
+        drawItem(cr, item, rectOf(r), ctx);
+        cairo_restore(cr);
     }
-    cairo_clip(cr);
-    drawItem(cr, item, rectOf(around), ctx);
-    cairo_restore(cr);
 }
 
 } // namespace
