@@ -95,7 +95,7 @@ void Runtime::paceTo(double t) {
     while (http_->inFlight() > 0) {
         if (!paced_) {
             paced_ = true;
-            realAnchorMs_ = realMs();
+            realAnchorMs_ = realMs() - passedMs_;
             virtAnchorMs_ = clock_.now();
         }
         double ahead = (t - virtAnchorMs_) - (realMs() - realAnchorMs_);
@@ -104,6 +104,15 @@ void Runtime::paceTo(double t) {
     }
     if (http_->inFlight() == 0) paced_ = false;
     http_->poll(0);
+}
+
+void Runtime::catchUp(double ms) {
+    passedMs_ = std::max(ms, 0.0);
+    struct Done {
+        double& passed;
+        ~Done() { passed = 0; }
+    } done{passedMs_};
+    advance(ms);
 }
 
 void Runtime::advance(double ms) {

@@ -44,6 +44,10 @@ class Runtime {
     // network outcomes are delivered between them. While a request is in flight, time moves
     // no faster than real time.
     void advance(double ms);
+    // Moves virtual time by `ms` of real time that has passed already (a window's turn, since
+    // the one before): such time keeps pace with real time by itself, so a request in flight
+    // makes it wait for none of it again.
+    void catchUp(double ms);
     // The back key: a handler may consume it; otherwise it is left to the system (the
     // platform's backLeftToSystem: a phone leaves the application, the desktop never quits).
     void backKey();
@@ -68,6 +72,7 @@ class Runtime {
     double nextFrameAt_ = kFrameMs;
     bool paced_ = false;
     double realAnchorMs_ = 0, virtAnchorMs_ = 0;
+    double passedMs_ = 0; // real time the advance under way has already had
     uint64_t frames_ = 0;
 };
 
