@@ -191,7 +191,6 @@ class WindowLoop {
     // Handles `first` (when given) and every event waiting, then moves the clock on to now
     // and shows what changed.
     void turn(const SDL_Event* first) {
-        rt_.audio().openDevice(); // put off until the first frame was shown
         if (first) handle(*first);
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -202,6 +201,7 @@ class WindowLoop {
         last_ = now;
         input_.cursor();
         present();
+        rt_.audio().openDevice(); // put off until the game's first frames were shown
     }
 
   private:
