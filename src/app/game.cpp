@@ -36,7 +36,10 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
         rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(assets, sounds)));
         rt->setPlatform(eng::makeHeadlessPlatform(rt->stage(), opts.back));
     } else {
-        rt->setAudio(eng::makeMixerAudio(assets, sounds));
+        // The sound device opens once the first frame is shown (a web page's takes tens of
+        // milliseconds to make); the music asked for meanwhile starts then.
+        rt->setAudio(
+            eng::makeLateAudio([assets, sounds] { return eng::makeMixerAudio(assets, sounds); }));
 #ifdef __EMSCRIPTEN__
         rt->setPlatform(eng::makeWebPlatform(rt->stage()));
 #else

@@ -536,4 +536,53 @@ TEST(SoundsOutsideTheAssetFolderDeathTest, AreNoSound) {
     fs::remove_all(top);
 }
 
+// ------------------------------------------------------------------------------------------
+// An audio whose device opens late: what was asked before starts once it is open.
+
+TEST(LateAudio, WhatWasPlayedBeforeTheDeviceOpenedStartsWhenItOpens) {
+    RecordingAudio* device = nullptr;
+    int opened = 0;
+    auto audio = makeLateAudio([&] {
+        ++opened;
+        auto d = std::make_unique<RecordingAudio>(
+            std::map<std::string, double>{{"click", 100}, {"bg", 2000}, {"door", 300}});
+        device = d.get();
+        return d;
+    });
+    const ChannelId music = audio->play("bg", kForever, 0.8);
+    const ChannelId gone = audio->play("door", 0, 1);
+    EXPECT_NE(music, 0u);
+    EXPECT_TRUE(audio->playing(music)) << "waiting for the device counts as playing";
+    audio->setVolume(music, 0.3);
+    EXPECT_EQ(opened, 0) << "no device before it is asked to open";
+    audio->stopAll(); // ends what was asked so far: the door never starts
+    EXPECT_FALSE(audio->playing(gone));
+    const ChannelId again = audio->play("bg", kForever, 0.6);
+    const ChannelId click = audio->play("click", 0, 0.5);
+    audio->setVolume(again, 0.4);
+
+    audio->openDevice();
+    audio->openDevice();
+    ASSERT_EQ(opened, 1);
+    const std::vector<RecordingAudio::Played> started = device->takeStarted();
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[0].id, "bg");
+    EXPECT_DOUBLE_EQ(started[0].volume, 0.4) << "at the volume last set";
+    EXPECT_EQ(started[0].repeats, kForever);
+    EXPECT_EQ(started[1].id, "click");
+
+    // The channels handed out before reach the device's channels.
+    EXPECT_TRUE(audio->playing(again));
+    audio->setVolume(again, 0.1);
+    EXPECT_DOUBLE_EQ(device->volume(started[0].channel), 0.1);
+    device->setTime(100); // the click has ended on the device
+    EXPECT_FALSE(audio->playing(click));
+    EXPECT_FALSE(audio->playing(music));
+
+    // From now on straight through.
+    const ChannelId later = audio->play("door", 0, 0.7);
+    ASSERT_EQ(device->takeStarted().size(), 1u);
+    EXPECT_TRUE(audio->playing(later));
+}
+
 } // namespace

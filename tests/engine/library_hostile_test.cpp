@@ -275,6 +275,33 @@ INSTANTIATE_TEST_SUITE_P(
                      file("room.json", R"({"symbols": {"Late": {"mouseEnabled": "no"}}})")},
                     Fails::WhenParsed,
                     {"room.json", "symbol Late", "\"mouseEnabled\" must be true or false"}},
+        // Escapes: a text may carry them and its file still waits; a name or a key spelled
+        // with one is read as the parser reads it, at load.
+        HostileCase{
+            "faultAfterAnEscapedTextInAWaitingFile",
+            {rootPlacing("Late"), file("room.json", R"({"symbols": {"Late": {"layers": [[{"text": )"
+                                                    R"({"text": "LOADING\u2026\n\"on\"\\"}}]]},)"
+                                                    R"( "Odd": {"frames": "many"}}})")},
+            Fails::WhenParsed,
+            {"room.json", "symbol Odd", "\"frames\" must be a whole number"}},
+        HostileCase{"escapedNameOfAMissingSymbolInAWaitingFile",
+                    {rootPlacing("Late"),
+                     file("room.json",
+                          R"({"symbols": {"Late": {"layers": [[{"symbol": "Mi\u0073sing"}]]}}})")},
+                    Fails::AtLoad,
+                    {"room.json", "symbol Late", "Missing"}},
+        HostileCase{"escapedKeyPlacingAMissingSymbolInAWaitingFile",
+                    {rootPlacing("Late"),
+                     file("room.json",
+                          R"({"symbols": {"Late": {"layers": [[{"s\u0079mbol": "Missing"}]]}}})")},
+                    Fails::AtLoad,
+                    {"room.json", "symbol Late", "Missing"}},
+        HostileCase{"escapedNamesAreCheckedInAWaitingFile",
+                    {rootPlacing("Late"),
+                     file("room.json", R"({"symbols": {"L\u0061te": {"layers": [[{"symbol": )"
+                                       R"("\u004fdd"}]]}, "Odd": {"frames": 1}}})")},
+                    Fails::Never,
+                    {}},
         // The game starts from a clip.
         HostileCase{"rootIsAShape",
                     {file("root.json", R"({"root": "Main", "symbols": {"Main": )" + kShape + "}}")},

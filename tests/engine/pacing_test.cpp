@@ -3,6 +3,7 @@
 #include "engine/run/runtime.h"
 
 #include "support/local_server.h"
+#include <algorithm>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -69,4 +70,36 @@ TEST(Pacing, AShareThatMayNotWaitStopsShortOfTheAnswer) {
         EXPECT_GE(deliveredAt, 250) << "virtual time did not run ahead of the answer";
         EXPECT_LT(deliveredAt, 4000) << "the answer came during the wait, not after it";
     }
+}
+
+// A window's turn moves the clock by the real time since the turn before: that time has passed
+// already, so a request in flight must not make the turn wait for it once more (the first turn
+// after a slow first frame would stand still for as long as that frame took).
+namespace {
+struct HangingHttp : Http {
+    int longestWait = 0;
+    uint64_t get(const std::string&, const HttpOptions&,
+                 std::function<void(const HttpResult&)>) override {
+        return 1;
+    }
+    void cancel(uint64_t) override {}
+    size_t inFlight() const override { return 1; }
+    int poll(int waitMs) override {
+        longestWait = std::max(longestWait, waitMs);
+        return 0;
+    }
+    void setWakeup(std::function<void()>) override {}
+};
+} // namespace
+
+TEST(Pacing, TimeThatHasPassedIsNotWaitedForAgain) {
+    Runtime runtime(std::make_shared<Library>(), 800, 480);
+    auto http = std::make_unique<HangingHttp>();
+    HangingHttp* seen = http.get();
+    runtime.setHttp(std::move(http));
+    runtime.catchUp(400);
+    EXPECT_EQ(runtime.clock().now(), 400);
+    EXPECT_EQ(seen->longestWait, 0) << "the turn waited for time that had passed";
+    runtime.advance(40); // time still to come is waited for
+    EXPECT_GT(seen->longestWait, 0);
 }

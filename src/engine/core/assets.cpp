@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace eng {
 
@@ -173,42 +175,55 @@ Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
 // Reads the outline of a library document without building it: the names of the symbols it
 // defines, the symbols its spans place (once a span) and, for each symbol, the spans that hold
 // a shape or a text of their own. Returns false when the document holds anything besides
-// symbols, or is not plain enough to be sure (the file is then parsed now).
+// symbols, or is not plain enough to be sure (the file is then parsed now). One pass over the
+// text, no copies but the names it keeps: a text with escapes (a line break, an ellipsis) is
+// stepped over, while a name or a key written with an escape leaves the file to the parser.
 bool outline(const std::string& t, std::vector<std::string>* defines,
              std::vector<std::pair<std::string, std::string>>* places,
              std::map<std::string, uint64_t>* ownArt) {
-    enum class In { Object, Array };
-    // Each open object or array, and the key it is the value of ("" in an array).
+    enum class In : uint8_t { Object, Array };
+    // Each open object or array, and whether it is the value of "layers".
     struct Open {
         In in;
-        std::string key;
+        bool layers;
     };
     std::vector<Open> stack;
     bool expectKey = false, inSymbols = false;
-    std::string lastKey;
+    std::string_view lastKey;
+    const char* const text = t.data();
     size_t i = 0, n = t.size();
-    auto readString = [&](std::string* out) {
+    // The string that starts at i, without its quotes; `escaped` tells whether it holds one.
+    auto readString = [&](std::string_view* out, bool* escaped) {
         size_t end = ++i;
-        while (end < n && t[end] != '"') {
-            if (t[end] == '\\') return false; // escapes: leave it to the real parser
-            ++end;
+        *escaped = false;
+        for (;;) {
+            const void* stop = std::memchr(text + end, '"', n - end);
+            if (!stop) return false;
+            const size_t quote = size_t(static_cast<const char*>(stop) - text);
+            const void* slash = std::memchr(text + end, '\\', quote - end);
+            if (!slash) {
+                end = quote;
+                break;
+            }
+            *escaped = true;
+            end = size_t(static_cast<const char*>(slash) - text) + 2; // past the escaped byte
+            if (end > n) return false;
         }
-        if (end >= n) return false;
-        *out = t.substr(i, end - i);
+        *out = std::string_view(text + i, end - i);
         i = end + 1;
         return true;
     };
     // Inside a span: {"symbols": {name: {"layers": [[ here ]]}}}, under a symbol's name.
     auto inSpan = [&] {
-        return stack.size() == 6 && stack[3].in == In::Array && stack[3].key == "layers" &&
+        return stack.size() == 6 && stack[3].in == In::Array && stack[3].layers &&
                stack[4].in == In::Array && stack[5].in == In::Object && !defines->empty();
     };
     while (i < n) {
-        char ch = t[i];
+        char ch = text[i];
         if (ch == '{' || ch == '[') {
             const bool value = !stack.empty() && stack.back().in == In::Object;
             if (value && expectKey) return false; // a value where a name should be
-            stack.push_back({ch == '{' ? In::Object : In::Array, value ? lastKey : ""});
+            stack.push_back({ch == '{' ? In::Object : In::Array, value && lastKey == "layers"});
             expectKey = ch == '{';
             ++i;
         } else if (ch == '}' || ch == ']') {
@@ -220,21 +235,24 @@ bool outline(const std::string& t, std::vector<std::string>* defines,
             expectKey = !stack.empty() && stack.back().in == In::Object;
             ++i;
         } else if (ch == '"') {
-            std::string s;
-            if (!readString(&s)) return false;
+            std::string_view s;
+            bool escaped = false;
+            if (!readString(&s, &escaped)) return false;
             if (expectKey) {
+                if (escaped) return false; // a key the parser may read as another
                 lastKey = s;
                 expectKey = false;
                 if (stack.size() == 1) {
                     if (s != "symbols") return false; // root, sounds: parsed now
                     inSymbols = true;
                 } else if (stack.size() == 2) {
-                    defines->push_back(s);
+                    defines->emplace_back(s);
                 } else if ((s == "shape" || s == "text") && inSpan()) {
                     ++(*ownArt)[defines->back()];
                 }
             } else if (lastKey == "symbol" && inSpan()) {
-                places->emplace_back(defines->back(), s);
+                if (escaped) return false; // a name the parser may read as another
+                places->emplace_back(defines->back(), std::string(s));
             }
         } else {
             ++i;

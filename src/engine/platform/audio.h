@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ class Audio {
     virtual void setVolume(ChannelId ch, double volume) = 0; // no effect once it ended
     virtual bool playing(ChannelId ch) const = 0;
     virtual void stopAll() = 0;
+    // Opens the sound device of an audio made to open it late (makeLateAudio); nothing for
+    // any other. A window calls it once its first frame is shown.
+    virtual void openDevice() {}
 };
 
 // Real playback through SDL_mixer, sounds loaded from files by id: effects are read whole on
@@ -38,6 +42,12 @@ class Audio {
 // once, on one line). Silent (every play returns 0) when no audio device opens.
 std::unique_ptr<Audio> makeMixerAudio(const std::string& folder,
                                       const std::map<std::string, std::string>& soundFiles);
+
+// An audio whose device opens only at openDevice(), made then by `open`, so that opening it
+// does not hold up the first frame. What is played before that starts once the device is
+// open, in order, at the volume last set (what was stopped meanwhile does not start); until
+// then each such channel counts as playing.
+std::unique_ptr<Audio> makeLateAudio(std::function<std::unique_ptr<Audio>()> open);
 
 // For headless runs and tests: remembers what was started, on which channel and volume.
 class RecordingAudio : public Audio {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace eng::detail {
 
@@ -133,6 +134,87 @@ void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayLi
                 cache->keep(info.imageKey, info.item >= 0 && size_t(info.item) < stillPrefix_);
 }
 
+namespace {
+
+// A paint that leaves no pixel of what lies beneath it: a colour or a gradient whose every stop
+// is opaque (gradients pad their last stops outwards).
+bool opaquePaint(const Paint& p) {
+    if (p.alpha < 1) return false;
+    switch (p.kind) {
+    case Paint::Solid:
+        return true;
+    case Paint::Linear:
+    case Paint::Radial:
+        if (p.kind == Paint::Linear ? p.p0.x == p.p1.x && p.p0.y == p.p1.y
+                                    : !(std::isfinite(p.p1.x) && p.p1.x > 0))
+            return false;
+        return std::all_of(p.stops.begin(), p.stops.end(),
+                           [](const GradientStop& s) { return s.alpha >= 1; });
+    case Paint::None:
+        break;
+    }
+    return false;
+}
+
+// The corners of a path that is one rectangle with its sides along the axes, or nothing.
+std::optional<Rect> plainRectangle(const Path& p) {
+    const auto& c = p.cmds;
+    if (c.size() != 5 || c[0].op != PathCmd::Move || c[4].op != PathCmd::Close) return {};
+    Point q[4];
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && c[size_t(i)].op != PathCmd::Line) return {};
+        q[i] = c[size_t(i)].p[0];
+    }
+    for (int i = 0; i < 4; ++i) {
+        const Point &a = q[i], &b = q[(i + 1) % 4], &n = q[(i + 2) % 4];
+        const bool along = (a.x == b.x) != (a.y == b.y); // one side along an axis
+        const bool turns = (a.x == b.x) != (b.x == n.x); // and the next along the other
+        if (!along || !turns) return {};
+    }
+    const double x0 = std::min(q[0].x, q[2].x), x1 = std::max(q[0].x, q[2].x);
+    const double y0 = std::min(q[0].y, q[2].y), y1 = std::max(q[0].y, q[2].y);
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The pixels a shape covers wholly with opaque rectangles under device transform `m` (no turn
+// or skew), inside the clip `clip` and the w x h target: a few of the largest.
+std::vector<PixelRect> opaquePixels(const Shape& shape, const Matrix& m,
+                                    const std::optional<Rect>& clip, int w, int h) {
+    std::vector<PixelRect> out;
+    if (m.b != 0 || m.c != 0) return out;
+    double lx = 0, ly = 0, hx = w, hy = h; // the wholly visible part of the target
+    if (clip) {
+        lx = std::max(lx, clip->x);
+        ly = std::max(ly, clip->y);
+        hx = std::min(hx, clip->right());
+        hy = std::min(hy, clip->bottom());
+    }
+    for (const Path& p : shape.paths) {
+        if (!opaquePaint(p.fill)) continue;
+        const std::optional<Rect> r = plainRectangle(p);
+        if (!r) continue;
+        const Point a = m.apply(Point{r->x, r->y}), b = m.apply(Point{r->right(), r->bottom()});
+        // Only pixels whose whole square lies inside get the paint at full coverage.
+        const double x0 = std::ceil(std::max(std::min(a.x, b.x), lx));
+        const double y0 = std::ceil(std::max(std::min(a.y, b.y), ly));
+        const double x1 = std::floor(std::min(std::max(a.x, b.x), hx));
+        const double y1 = std::floor(std::min(std::max(a.y, b.y), hy));
+        if (!(x1 > x0 && y1 > y0)) continue;
+        out.push_back({int(x0), int(y0), int(x1 - x0), int(y1 - y0)});
+    }
+    constexpr size_t kMost = 4;
+    if (out.size() > kMost) {
+        std::partial_sort(out.begin(), out.begin() + kMost, out.end(),
+                          [](const PixelRect& a, const PixelRect& b) {
+                              return (long long)a.w * a.h > (long long)b.w * b.h;
+                          });
+        out.resize(kMost);
+    }
+    return out;
+}
+
+} // namespace
+
 // Mirrors how the renderer draws: invisible or transparent objects and transforms it cannot
 // draw through paint nothing; a clip rectangle stands in the parent's space.
 Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
@@ -174,7 +256,7 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
     const bool ownItem = !group && (asOne || !container);
     if (ownItem) {
         item = int(items_.size());
-        items_.push_back({&obj, 0, Rect::null(), parent, clip, 0});
+        items_.push_back({&obj, 0, Rect::null(), parent, clip, 0, {}});
     }
     ObjectInfo info;
     info.item = item;
@@ -218,6 +300,9 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
             }
             mix(key, info.hash);
             mix(key, uint64_t(info.moving)); // drawn exactly once it rests
+            // A shape drawn at its own alpha, exactly where it is (not from a moving image).
+            if (ownItem && !picture && alpha >= 1 && !glow && !info.moving)
+                items_[size_t(item)].opaque = opaquePixels(*shape, m, clip, w_, h_);
         } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
             mix(key, textHash(*text));
         } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {

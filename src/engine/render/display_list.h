@@ -53,6 +53,9 @@ class DisplayList {
         Matrix parent;
         std::optional<Rect> clip;
         int stillFor = 0; // draws in a row it has painted the same pixels
+        // Whole device pixels it paints fully opaque, whatever lies beneath (a shape's plain
+        // rectangles of opaque paint): what is drawn before it does not show there.
+        std::vector<PixelRect> opaque;
     };
 
     // Lists `root` drawn on a w x h target. `before` (the previous draw's list, or null) tells

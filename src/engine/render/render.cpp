@@ -540,6 +540,14 @@ void drawBitmap(cairo_t* cr, const Bitmap& bmp, double alpha) {
 
 void drawObject(cairo_t* cr, const DisplayObject& obj, const DrawCtx* ctx);
 
+// How much of `bounds` the redrawn `area` holds, from 0 to 1.
+double shownShare(const Rect& bounds, const Rect& area) {
+    const double whole = bounds.w * bounds.h;
+    if (bounds.isNull || !(whole > 0)) return 1;
+    const Rect in = intersection(bounds, area);
+    return in.isNull ? 0 : std::min(1.0, in.w * in.h / whole);
+}
+
 void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const DrawCtx* ctx) {
     if (const Container* c = obj.asContainer()) {
         for (const ObjPtr& child : c->children())
@@ -558,7 +566,8 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const Draw
         if (ctx->cache && info->moving)
             cached = ctx->cache->drawMoved(cr, info->imageKey, info->imageDevice, info->device);
         else if (ctx->cache && info->hasImage)
-            cached = ctx->cache->draw(cr, *shape, alpha, info->cacheKey);
+            cached = ctx->cache->draw(cr, *shape, alpha, info->cacheKey,
+                                      shownShare(info->bounds, ctx->area));
         if (!cached) drawShape(cr, *shape, alpha);
     } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
         drawText(cr, *text, alpha);
@@ -856,6 +865,63 @@ Rect rectOf(const PixelRect& r) {
     return Rect{double(r.x), double(r.y), double(r.w), double(r.h)};
 }
 
+PixelRect overlap(const PixelRect& a, const PixelRect& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+// What of `r` lies outside `cut`, appended to `out`: the rows above and below it when `cut`
+// spans the whole width of `r`, otherwise `r` itself. A piece keeps its left edge and width, so
+// each row of it is drawn exactly as unclipped: pixman steps gradients and images along a row
+// from where the row starts, and a piece starting elsewhere would come out a shade off.
+void subtract(const PixelRect& r, const PixelRect& cut, std::vector<PixelRect>* out) {
+    const PixelRect in = overlap(r, cut);
+    if (in.w != r.w || in.h <= 0) {
+        out->push_back(r);
+        return;
+    }
+    if (in.y > r.y) out->push_back({r.x, r.y, r.w, in.y - r.y});
+    if (in.y + in.h < r.y + r.h) out->push_back({r.x, in.y + in.h, r.w, r.y + r.h - in.y - in.h});
+}
+
+// Draws item `i` of `items` within `area`, leaving out the pixels that an opaque item above it,
+// up to `end`, paints over whatever lies beneath: a background covered by the screen over it
+// costs nothing. Those pixels end the same either way, as the cover leaves nothing of them.
+void drawUncovered(cairo_t* cr, const std::vector<DisplayList::Item>& items, size_t i, size_t end,
+                   const PixelRect& area, DrawCtx& ctx) {
+    const DisplayList::Item& item = items[i];
+    const Rect box = rectOf(area);
+    if (!item.bounds.intersects(box)) return;
+    const Rect& b = item.bounds;
+    const int x0 = int(std::floor(b.x)), y0 = int(std::floor(b.y));
+    const PixelRect target =
+        overlap(area, {x0, y0, int(std::ceil(b.right())) - x0, int(std::ceil(b.bottom())) - y0});
+    if (target.w <= 0 || target.h <= 0) return;
+    std::vector<PixelRect> shows{target}, next;
+    constexpr size_t kMostPieces = 8; // past that, the item is drawn whole
+    for (size_t j = i + 1; j < end && !shows.empty() && shows.size() <= kMostPieces; ++j)
+        for (const PixelRect& cut : items[j].opaque) {
+            next.clear();
+            for (const PixelRect& r : shows)
+                subtract(r, cut, &next);
+            shows.swap(next);
+        }
+    if (shows.empty()) return;
+    if (shows.size() > kMostPieces) return drawItem(cr, item, box, ctx);
+    if (shows.size() == 1 && shows[0].x == target.x && shows[0].y == target.y &&
+        shows[0].w == target.w && shows[0].h == target.h)
+        return drawItem(cr, item, box, ctx);
+    // Each piece on its own, under a clip of one rectangle as any redrawn rectangle is: a
+    // clip of several rectangles makes cairo composite otherwise.
+    for (const PixelRect& r : shows) {
+        cairo_save(cr);
+        clipTo(cr, r);
+        drawItem(cr, item, rectOf(r), ctx);
+        cairo_restore(cr);
+    }
+}
+
 } // namespace
 
 // The still bottom of the picture (the first items, at rest for several draws) is kept in an
@@ -877,9 +943,9 @@ void Renderer::updateLayer(DrawCtx& ctx) {
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
     }
-    const Rect screen{0, 0, double(width_), double(height_)};
+    const PixelRect screen{0, 0, width_, height_};
     for (size_t i = layerItems_.size(); i < want; ++i) {
-        drawItem(cr, items[i], screen, ctx);
+        drawUncovered(cr, items, i, want, screen, ctx);
         layerItems_.push_back({items[i].obj, items[i].key});
     }
     cairo_destroy(cr);
@@ -915,7 +981,7 @@ bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
             cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
             if (list_->standalone()) {
                 for (size_t i = layerItems_.size(); i < items.size(); ++i)
-                    drawItem(cr, items[i], rectOf(r), ctx);
+                    drawUncovered(cr, items, i, items.size(), r, ctx);
             } else {
                 ctx.area = rectOf(r);
                 drawObject(cr, root, &ctx);

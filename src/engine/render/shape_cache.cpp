@@ -67,11 +67,17 @@ bool ShapeCache::worthKeeping(const Shape& shape, const Rect& device, double scr
     return false;
 }
 
-bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key) {
+bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key, double shown) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     auto it = entries_.find(key);
     if (it == entries_.end()) {
+        constexpr double kSmallPart = 0.25;
+        if (shown < kSmallPart) {
+            auto [passed, fresh] = passed_.try_emplace(key, Passed{frame_, frame_});
+            if (fresh || passed->second.since == frame_) return false; // not drawn before
+        }
+        passed_.erase(key);
         it = make(key, shape, alpha, m);
         if (it == entries_.end()) return false;
     }
@@ -110,6 +116,7 @@ bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, cons
 }
 
 void ShapeCache::keep(const Key& key, bool layered) {
+    if (auto it = passed_.find(key); it != passed_.end()) it->second.seen = frame_;
     if (auto it = entries_.find(key); it != entries_.end()) {
         it->second.kept = frame_;
         it->second.layered = layered;
@@ -130,6 +137,7 @@ void ShapeCache::endFrame() {
         cairo_surface_destroy(it->second.image);
         it = entries_.erase(it);
     }
+    std::erase_if(passed_, [this](const auto& p) { return p.second.seen != frame_; });
     ++frame_;
 }
 
@@ -137,6 +145,7 @@ void ShapeCache::clear() {
     for (auto& [key, e] : entries_)
         cairo_surface_destroy(e.image);
     entries_.clear();
+    passed_.clear();
     bytes_ = 0;
 }
 

@@ -29,8 +29,11 @@ class ShapeCache {
 
     ~ShapeCache() { clear(); }
     // Draws the shape (whose key is `key`) from its image, making the image first when there
-    // is none and room for it; false when the caller must draw the shape itself.
-    bool draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key);
+    // is none and room for it; false when the caller must draw the shape itself. `shown` is
+    // the share of the shape's pixels being drawn: a shape first redrawn in a small part (a
+    // screen's background under a button that appears) is drawn straight that once, and gets
+    // its image when it is drawn again.
+    bool draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key, double shown = 1);
     // Draws the image with key `key`, made under device transform `made`, as the shape looks
     // under `now` (resampled unless it only moved by whole pixels); false when there is none.
     bool drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now);
@@ -61,6 +64,12 @@ class ShapeCache {
     static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
     size_t budget_ = 96u << 20;                       // bytes of images in all
     Entries entries_;
+    // Shapes drawn straight for a small part: the draw that did so first, and the last draw
+    // they were on screen in.
+    struct Passed {
+        uint64_t since, seen;
+    };
+    std::map<Key, Passed> passed_;
     size_t bytes_ = 0;
     uint64_t frame_ = 1;
 };

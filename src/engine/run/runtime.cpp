@@ -102,7 +102,7 @@ double Runtime::paceTo(double t, bool mayWait) {
     while (http_->inFlight() > 0) {
         if (!paced_) {
             paced_ = true;
-            realAnchorMs_ = realMs();
+            realAnchorMs_ = realMs() - passedMs_;
             virtAnchorMs_ = clock_.now();
         }
         double ahead = (t - virtAnchorMs_) - (realMs() - realAnchorMs_);
@@ -116,6 +116,15 @@ double Runtime::paceTo(double t, bool mayWait) {
     if (http_->inFlight() == 0) paced_ = false;
     http_->poll(0);
     return 0;
+}
+
+void Runtime::catchUp(double ms) {
+    passedMs_ = std::max(ms, 0.0);
+    struct Done {
+        double& passed;
+        ~Done() { passed = 0; }
+    } done{passedMs_};
+    advance(ms);
 }
 
 void Runtime::advance(double ms) {

@@ -67,6 +67,10 @@ class Runtime {
     // gets there or `slice` ends. Called again with the same end, it goes on from exactly
     // where it stopped, so time moved in shares moves as one advance would have moved it.
     Advanced advanceTo(double end, const TimeSlice& slice);
+    // Moves virtual time by `ms` of real time that has passed already (a window's turn, since
+    // the one before): such time keeps pace with real time by itself, so a request in flight
+    // makes it wait for none of it again.
+    void catchUp(double ms);
     // The back key: a handler may consume it; otherwise it is left to the system (the
     // platform's backLeftToSystem: a phone leaves the application, the desktop never quits).
     void backKey();
@@ -95,6 +99,7 @@ class Runtime {
     double nextFrameAt_ = kFrameMs;
     bool paced_ = false;
     double realAnchorMs_ = 0, virtAnchorMs_ = 0;
+    double passedMs_ = 0; // real time the advance under way has already had
     uint64_t frames_ = 0;
 };
 

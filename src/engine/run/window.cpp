@@ -197,10 +197,11 @@ class WindowLoop {
             handle(e);
         SDL_ShowCursor(rt_.stage().pointerVisible() ? SDL_ENABLE : SDL_DISABLE);
         double now = nowMs();
-        rt_.advance(now - last_);
+        rt_.catchUp(now - last_);
         last_ = now;
         input_.cursor();
         present();
+        rt_.audio().openDevice(); // put off until the game's first frames were shown
     }
 
   private:
