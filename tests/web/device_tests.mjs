@@ -326,7 +326,7 @@ export const deviceTests = [
     },
   },
   {
-    name: "turned to portrait, resized or at another pixel ratio, the stage is laid out at the device's pixels and a tap lands",
+    name: "turned to portrait or at another pixel ratio, the stage is laid out at the device's pixels and a tap lands",
     async run({ browser, server, endpoints }) {
       const cases = [
         { what: "portrait", ratio: 3, change: (page) => page.setViewportSize({ width: 390, height: 844 }) },
