@@ -3,6 +3,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { check, frames, openGame, phone, setHidden, state, tapUntil, until } from "./browser.mjs";
 import { root, runDesktop } from "./desktop.mjs";
+import { deviceTests } from "./device_tests.mjs";
 import { httpTests } from "./http_tests.mjs";
 import { pageTests } from "./page_tests.mjs";
 import { Fingers } from "./touch.mjs";
@@ -196,6 +197,7 @@ export const tests = [
   },
   ...httpTests,
   ...pageTests,
+  ...deviceTests,
 ];
 
 // A script run that waits for the network (paced_run.mjs).
