@@ -48,7 +48,7 @@ class Solver {
                     std::string missing = plan::needsMissing(*step, *s_.games());
                     return stuck(r, std::string("\"") + step->what + "\" " +
                                         (missing.empty() ? "has no action in view " + s_.view()
-                                                         : "needs " + missing)));
+                                                         : "needs " + missing));
                 }
                 continue;
             }
