@@ -54,8 +54,8 @@ Spot spotOf(const eng::DisplayObject& layer, const eng::DisplayObject& o) {
                p1 = layer.globalToLocal({r.right(), r.bottom()});
     double w = std::abs(p1.x - p0.x), h = std::abs(p1.y - p0.y);
     Spot s{{(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, 0, 0};
-    s.a = std::max(w / 2 * 1.3 + 7, 20.0);
-    s.b = std::max(h / 2 * 1.3 + 7, 20.0);
+    s.a = std::max(w / 2 * 1.12 + 6, 20.0);
+    s.b = std::max(h / 2 * 1.12 + 6, 20.0);
     return s;
 }
 
@@ -181,11 +181,11 @@ void HintLayer::draw(double t) {
     ring_->setPos(s.c.x, s.c.y);
     ring_->setScaleX(1 + 0.07 * wave);
     ring_->setScaleY(1 + 0.07 * wave);
-    ring_->setAlpha(0.8 + 0.2 * wave);
+    ring_->setAlpha(0.9 + 0.1 * wave);
     eng::Path e = ellipse({0, 0}, s.a, s.b);
-    ring_->paths = {outlined(ellipse({0, 0}, s.a + 3, s.b + 3), kGold, 9, 0.3),
-                    outlined(e, kDark, 6.5, 0.85), outlined(e, kGold, 3.6),
-                    outlined(ellipse({0, 0}, s.a - 2.2, s.b - 2.2), kCream, 1.2, 0.7)};
+    ring_->paths = {outlined(ellipse({0, 0}, s.a + 4, s.b + 4), kGold, 12, 0.3),
+                    outlined(e, kDark, 8), outlined(e, kGold, 4.6),
+                    outlined(ellipse({0, 0}, s.a - 1.2, s.b - 1.2), kCream, 1.4, 0.8)};
     ring_->changed();
 
     // The trail: dots that march from the first object on, and where the drag ends a head.
@@ -204,8 +204,17 @@ void HintLayer::draw(double t) {
             headAt(trail, tip, dx, dy, 18);
         }
     } else if (kind_ == plan::Action::Stroke) {
-        for (size_t i = 0; i + 1 < spots.size(); ++i)
-            dotsAlong(trail, spots[i].c, spots[i + 1].c, phase);
+        // Between the nodes only, so that no dot lies over a node.
+        for (size_t i = 0; i + 1 < spots.size(); ++i) {
+            const Spot &a = spots[i], &b = spots[i + 1];
+            double dx = b.c.x - a.c.x, dy = b.c.y - a.c.y, len = std::hypot(dx, dy);
+            if (len < 1) continue;
+            dx /= len, dy /= len;
+            double from = reach(a, dx, dy), until = len - reach(b, -dx, -dy);
+            if (until > from)
+                dotsAlong(trail, {a.c.x + dx * from, a.c.y + dy * from},
+                          {a.c.x + dx * until, a.c.y + dy * until}, phase);
+        }
         // Each visit's number on a teal badge beside its node, the badges of a node that is
         // visited again in a ring around it.
         std::vector<int> seen(spots.size(), 0);
@@ -218,7 +227,7 @@ void HintLayer::draw(double t) {
                 }
             int k = seen[first]++;
             double angle = -M_PI / 4 + k * M_PI / 3.2;
-            double r = std::max(spots[i].a, spots[i].b) * 0.75 + 4;
+            double r = std::max(spots[i].a, spots[i].b) + 8;
             eng::Point b{spots[i].c.x + std::cos(angle) * r, spots[i].c.y + std::sin(angle) * r};
             trail.push_back(filled(ellipse(b, 9.5, 9.5), kTeal, kCream, 1.6));
             numbers_[i]->setPos(b.x - 10, b.y - 8);
