@@ -105,7 +105,7 @@ SeedResult playSeed(std::shared_ptr<eng::Library> lib, unsigned seed, int events
     }
     std::string from = s.screen() + (s.screen() == "game" ? " " + s.view() : "") + " with " +
                        std::to_string(Solver::stepsDone()) + " of " +
-                       std::to_string(walkthrough().size()) + " steps done";
+                       std::to_string(plan::steps().size()) + " steps done";
     if (!problem.empty()) {
         keepStream(seed, s.log(), s.state());
         r.outcome = Outcome::CheckFailed;

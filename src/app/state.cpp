@@ -1,9 +1,10 @@
 // The headless `state` line: screen, view, bar, clock, the root's and the shell's flags, the
 // overlays, the sounds started since the last line, the music, opened URLs, the store's flags
-// and which item went into each slot that takes any of several.
+// and which item went into each slot that takes any of several, and the hint shown.
 #include "game.h"
 
 #include "engine/core/utf8.h"
+#include "play/HintLayer.h"
 #include "play/PlayScreen.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
@@ -17,6 +18,24 @@ namespace {
 
 bool shown(eng::DisplayObject* o) {
     return o && o->visibleOnStage();
+}
+
+// The hint shown: null, {"tap": PATH}, {"drag": PATH, "onto": PATH} or {"stroke": [PATH, ...]}.
+json hintJson(PlayScreen* play) {
+    HintLayer* hint = play ? play->hint() : nullptr;
+    if (!hint || hint->paths().empty()) return nullptr;
+    const std::vector<std::string>& paths = hint->paths();
+    switch (hint->kind()) {
+    case plan::Action::Tap:
+        return {{"tap", paths[0]}};
+    case plan::Action::Drag:
+        return {{"drag", paths[0]}, {"onto", paths.back()}};
+    case plan::Action::Stroke:
+        return {{"stroke", paths}};
+    case plan::Action::None:
+        break;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -78,5 +97,6 @@ std::string stateJson(eng::Runtime& rt) {
     store["gcount"] = MyVar::gcount;
     s["store"] = store;
     s["placed"] = MyVar::placed;
+    s["hint"] = hintJson(play);
     return s.dump();
 }

@@ -88,13 +88,14 @@ void PlayScreen::helpEnaFun() {
     wireTap(help->getChildByName("wthrwMc"), "wthrwfun", [this] { wthrwfun(); });
     wireTap(help->getChildByName("musicMc"), "musicFunc", [this] { musicFunc(); });
     wireTap(help->getChildByName("instMc"), "instFunc", [this] { instFunc(); });
+    wireTap(help->getChildByName("hintBtn"), "hintFunc", [this] { hintFunc(); });
 }
 
 void PlayScreen::helpDisFun() {
     eng::Container* help = part("HelpMc");
     if (!help) return;
     for (auto [name, id] : {std::pair{"clsBtn", "helpClsFunc"}, std::pair{"mgame", "mgamesfun"},
-                            std::pair{"wthrwMc", "wthrwfun"}})
+                            std::pair{"wthrwMc", "wthrwfun"}, std::pair{"hintBtn", "hintFunc"}})
         if (auto* b = help->getChildByName(name)) b->off("tap", id);
     help->setVisible(false);
 }
@@ -102,6 +103,11 @@ void PlayScreen::helpDisFun() {
 void PlayScreen::helpClsFunc() {
     if (shell()) shell()->Pause = false, shell()->gameDisable = false;
     helpDisFun();
+}
+
+void PlayScreen::hintFunc() {
+    helpClsFunc();
+    showHint();
 }
 
 void PlayScreen::musicFunc() {
@@ -230,6 +236,7 @@ void PlayScreen::PaintFun() {
 
 void PlayScreen::callCong() {
     remov();
+    clearHint();
     rt().clock().cancel(gtime);
     gtime = 0;
     rt().clock().removeStep(this, "invMoveFun");

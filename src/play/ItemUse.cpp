@@ -101,6 +101,15 @@ bool eitherColourPieceplaced() {
 
 } // namespace
 
+const char* PlayScreen::inspectionOf(const eng::DisplayObject& item) const {
+    for (const Inspectable& in : kInspectables) {
+        if (item.name != in.item) continue;
+        bool colourPiece = item.name == "Crayons" || item.name == "Paper4";
+        return colourPiece && eitherColourPieceplaced() ? nullptr : in.view;
+    }
+    return nullptr;
+}
+
 void PlayScreen::bstartdrag(eng::DisplayObject* item, int finger) {
     if (MyVar::IsClick || !item || !item->visible()) return;
     pressPos = {item->x(), item->y()};

@@ -1,4 +1,5 @@
 #include "PlayScreen.h"
+#include "HintLayer.h"
 
 #include "engine/run/runtime.h"
 #include "shell/Root.h"
@@ -21,9 +22,11 @@ PlayScreen::~PlayScreen() {
     // Shown "cong" discards the play screen, whether or not the game ended by completion.
     if (!eng::hasRuntime()) return;
     auto& stage = rt().stage();
-    for (auto [type, id] : {std::pair{"touchBegin", "onTouchBegin"},
-                            std::pair{"touchEnd", "onTouchEnd"}, std::pair{"release", "bstopdrag"},
-                            std::pair{"move", "MoveFun"}, std::pair{"key", "arrowKeyFun"}})
+    for (auto [type, id] :
+         {std::pair{"touchBegin", "onTouchBegin"}, std::pair{"touchEnd", "onTouchEnd"},
+          std::pair{"release", "bstopdrag"}, std::pair{"move", "MoveFun"},
+          std::pair{"key", "arrowKeyFun"}, std::pair{"touchBegin", "hintTouchBegin"},
+          std::pair{"touchEnd", "hintTouchEnd"}})
         stage.off(type, id);
     if (stage.dragged() == curinvMc) stage.stopDrag();
 }
@@ -53,6 +56,7 @@ void PlayScreen::setUp() {
     setUpHelp();
     setUpClock();
     setUpBar();
+    setUpHint();
     // The glow of the pick-ups that lie in the views themselves is built per pick-up.
     showView("main");
     SwipeAndTap();

@@ -4,7 +4,8 @@
 //
 // One job per file: Views.cpp (views, arrows, swipes, hotspots, input blocking),
 // InventoryBar.cpp (the bar), ItemUse.cpp (pressing, dragging, dropping), ClockHelp.cpp
-// (clock, help overlay, set checks, fruit hooks, completion).
+// (clock, help overlay, set checks, fruit hooks, completion), Hint.cpp (the hint it shows on
+// its hint layer, HintLayer.cpp, from the plan of the room, Plan.cpp).
 #pragma once
 
 #include "engine/core/clip.h"
@@ -17,6 +18,7 @@
 
 class Shell;
 class Root;
+class HintLayer;
 
 // The list of more games (`moreMc`) as the play screen drives it.
 class Catalogue {
@@ -110,6 +112,13 @@ class PlayScreen : public eng::Clip {
     int dragFinger = eng::kMousePointer;
     void delayFun();
     void Leave();
+    // The inspection view a press on `item` opens, or nullptr when a press lifts it.
+    const char* inspectionOf(const eng::DisplayObject& item) const;
+
+    // ---- hint
+    HintLayer* hint() const { return hint_.get(); }
+    void showHint();
+    void clearHint();
 
     // ---- clock, help overlay, checks, completion
     eng::TimerId gtime = 0;
@@ -131,6 +140,7 @@ class PlayScreen : public eng::Clip {
     void catcloseFunc();
     void closeFunc();
     void wthrwClsFunc();
+    void hintFunc();      // the overlay's hint button: closes the overlay and shows one hint
     void checkfun(int n); // checkfun1 .. checkfun8
     void FruitFun();
     void PaintFun();
@@ -138,6 +148,7 @@ class PlayScreen : public eng::Clip {
 
   private:
     bool strokeHeld_ = false;
+    std::shared_ptr<HintLayer> hint_;
     // Where each finger still down began its touch, in whole stage pixels as fingerX and
     // fingerY: a swipe is judged from its own finger's begin, once.
     std::map<int, eng::Point> touchStarts_;
@@ -146,6 +157,7 @@ class PlayScreen : public eng::Clip {
     void setUpBar();
     void setUpClock();
     void setUpHelp();
+    void setUpHint();
     eng::Container* part(const std::string& name) const;
 };
 

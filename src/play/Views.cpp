@@ -60,6 +60,10 @@ void PlayScreen::DisabledFunc() {
 }
 
 void PlayScreen::EnabledFunc() {
+    // A pick-up on its way to the bar keeps input blocked until it ends, whatever else finishes
+    // meanwhile (a placement's release while its door's item is taken): its end gives input
+    // back, itself or by the door that closes after it. Left before then, the item would be lost.
+    if (pickup::underWay()) return;
     swipe = false;
     mouseChildren = true;
     mouseEnabled = true;

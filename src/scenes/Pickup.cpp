@@ -4,6 +4,8 @@
 #include "play/PlayScreen.h"
 #include "state/MyVar.h"
 
+#include <vector>
+
 using eng::rt;
 
 namespace pickup {
@@ -41,11 +43,18 @@ const Row kRows[] = {
     {"crayons", "Crayons", 2.8, -1, 2, End::DoorCloses},
 };
 
+// The collectibles whose pick-up has started and not finished.
+std::vector<std::weak_ptr<eng::DisplayObject>>& flying() {
+    static std::vector<std::weak_ptr<eng::DisplayObject>> items;
+    return items;
+}
+
 bool& taken(const Row& r) {
     return MyVar::at(std::string(r.id) + "_taken");
 }
 
 void finish(eng::Clip& host, eng::DisplayObject& item, const Row& r) {
+    std::erase_if(flying(), [&](auto& w) { return w.expired() || w.lock().get() == &item; });
     PlayScreen* ps = PlayScreen::of(&host);
     if (!ps) return;
     eng::DisplayObject* bar = ps->barItem(r.bar);
@@ -90,6 +99,7 @@ void start(eng::Clip& host, eng::DisplayObject& item, const Row& r, double glowS
     PlayScreen* ps = PlayScreen::of(&host);
     if (!ps) return;
     ps->playSound("collect");
+    flying().push_back(item.weak_from_this());
     eng::Glow glow;
     glow.strength = glowStrength;
     item.setGlow(glow);
@@ -132,6 +142,14 @@ const Row* row(const std::string& id) {
 
 std::span<const Row> rows() {
     return kRows;
+}
+
+bool underWay() {
+    std::erase_if(flying(), [](auto& w) {
+        auto item = w.lock();
+        return !item || !item->visibleOnStage();
+    });
+    return !flying().empty();
 }
 
 void ready(eng::Clip& host, const std::string& id, double glowStrength) {

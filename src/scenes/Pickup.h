@@ -34,5 +34,8 @@ std::span<const Row> rows();
 // The ready-state rule for one collectible of `host`: hidden when taken, otherwise a tap
 // starts its pick-up. `glowStrength` is the host's glow.
 void ready(eng::Clip& host, const std::string& id, double glowStrength);
+// A pick-up is on its way to the bar: its collectible is still on the stage and its bar item
+// has not come yet.
+bool underWay();
 
 } // namespace pickup

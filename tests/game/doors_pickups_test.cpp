@@ -177,3 +177,30 @@ TEST_F(Doors, PlayScreenPickupsGrowWhereTheyStandOrTowardTheirPointAndUnblockAtT
     go("f6");
     EXPECT_FALSE(visible("gameAll.games.polygon2")) << "taken: hidden when the view is shown";
 }
+
+// The key turns in the cupboard's lock for about a second after it is dropped, while the door
+// opens in half of that: the polygon taken before the key has turned still reaches the bar
+// when the down arrow is tapped at once, since input stays blocked until its pick-up ends.
+class TakenWhileTheKeyTurns : public RoomTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(TakenWhileTheKeyTurns, ThePolygonReachesTheBarWhateverIsTappedMeanwhile) {
+    enterRoom();
+    MyVar::key1_taken = true;
+    give("Key1");
+    go("f5");
+    drag("gameAll.games.speedControl.Key1", "gameAll.games.box1.mchit1");
+    ASSERT_TRUE(MyVar::key1_hitted);
+    wait(GetParam());
+    ASSERT_TRUE(visible("gameAll.games.box1.polygon1"));
+    touch(centre("gameAll.games.box1.polygon1"));
+    ASSERT_TRUE(MyVar::polygon1_taken);
+    for (int i = 0; i < 10; ++i) {
+        wait(100);
+        if (visible("gameAll.games.downbtn")) touch(centre("gameAll.games.downbtn"));
+    }
+    wait(2000);
+    EXPECT_EQ(bar(), std::vector<std::string>{"Polygon1"}) << "in view " << view();
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterTheDrop, TakenWhileTheKeyTurns,
+                         ::testing::Values(650, 700, 750, 800, 850, 950));

@@ -50,7 +50,7 @@ inline std::string stateProblem(const std::string& line) {
     };
     std::string p = differs(s,
                             {"screen", "view", "bar", "clock", "root", "shell", "overlays",
-                             "sounds", "music", "opened", "store", "placed"},
+                             "sounds", "music", "opened", "store", "placed", "hint"},
                             "the state line");
     if (!p.empty()) return p;
     for (auto& [name, want] : parts)
