@@ -5,6 +5,7 @@
 
 #include "engine/core/utf8.h"
 #include "play/PlayScreen.h"
+#include "play/SaveSlot.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"
@@ -78,5 +79,6 @@ std::string stateJson(eng::Runtime& rt) {
     store["gcount"] = MyVar::gcount;
     s["store"] = store;
     s["placed"] = MyVar::placed;
+    s["saved"] = saveSlot().exists();
     return s.dump();
 }

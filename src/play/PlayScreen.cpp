@@ -13,7 +13,7 @@ void wireTap(eng::DisplayObject* o, const std::string& id, std::function<void()>
 
 PlayScreen::PlayScreen() {
     addFrameScript(1, [this] { setUp(); });
-    for (int frame = 2; frame <= 39; ++frame)
+    for (int frame = 2; frame <= kLastViewFrame; ++frame)
         addFrameScript(frame, [this] { enterView(); });
 }
 
@@ -21,10 +21,12 @@ PlayScreen::~PlayScreen() {
     // Shown "cong" discards the play screen, whether or not the game ended by completion.
     if (!eng::hasRuntime()) return;
     auto& stage = rt().stage();
-    for (auto [type, id] : {std::pair{"touchBegin", "onTouchBegin"},
-                            std::pair{"touchEnd", "onTouchEnd"}, std::pair{"release", "bstopdrag"},
-                            std::pair{"move", "MoveFun"}, std::pair{"key", "arrowKeyFun"}})
+    for (auto [type, id] :
+         {std::pair{"touchBegin", "onTouchBegin"}, std::pair{"touchEnd", "onTouchEnd"},
+          std::pair{"release", "bstopdrag"}, std::pair{"move", "MoveFun"},
+          std::pair{"key", "arrowKeyFun"}, std::pair{"deactivate", "keepSaved"}})
         stage.off(type, id);
+    rt().gameWatch = nullptr;
     if (stage.dragged() == curinvMc) stage.stopDrag();
 }
 
@@ -50,17 +52,27 @@ eng::Container* PlayScreen::part(const std::string& name) const {
 void PlayScreen::setUp() {
     stop();
     swipe = false;
+    // A game continued from the start screen: the store as it was left, before any view reads it.
+    std::optional<SavedGame> resumed = shell() ? shell()->takeContinued() : std::nullopt;
+    if (resumed) resumeStore(*resumed);
     setUpHelp();
     setUpClock();
     setUpBar();
+    if (resumed) resumeBar(*resumed);
     // The glow of the pick-ups that lie in the views themselves is built per pick-up.
-    showView("main");
+    showView(resumed ? resumed->view : "main");
     SwipeAndTap();
     rt().stage().on("key", "arrowKeyFun", [this](eng::Event& e) { arrowKeyFun(e); });
     if (auto* card = dynamic_cast<eng::Container*>(barItem("Colorclue"))) {
         if (auto* c = card->getChildByName("Crayons")) c->setVisible(false);
         if (auto* p = card->getChildByName("Paper4")) p->setVisible(false);
     }
+    if (resumed) {
+        for (const std::string& item : resumed->bar)
+            itemLook(item);
+        hideInspected();
+    }
+    watchProgress();
 }
 
 void PlayScreen::playSound(const std::string& id) {
