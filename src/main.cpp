@@ -7,6 +7,7 @@
 #include "engine/render/render.h"
 #include "engine/run/script.h"
 #include "engine/run/window.h"
+#include "play/SaveSlot.h"
 
 #include <SDL.h>
 #include <algorithm>
@@ -27,8 +28,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: escape-room [--size WxH] [--fullscreen]\n"
-    "       escape-room --headless --script FILE [--size WxH]\n"
+    "usage: escape-room [--size WxH] [--fullscreen] [--save FILE]\n"
+    "       escape-room --headless --script FILE [--size WxH] [--save FILE]\n"
     "       escape-room --sheet SYMBOL PNG\n"
     "settings: --probe-url URL --applist-url URL --store-url URL --rating-url URL\n"
     "          --promo-server URL --video-id ID --video-policy-host URL\n"
@@ -113,7 +114,7 @@ const char* const kTimeoutFlag = "--http-timeout-ms";
 // What the command line asks for, besides the settings.
 struct Run {
     bool headless = false, fullscreen = false;
-    std::string script, sheetSymbol, sheetPng, assets;
+    std::string script, sheetSymbol, sheetPng, assets, save;
     int width = 1280, height = 768;
     std::set<std::string> given;
 };
@@ -156,6 +157,8 @@ std::optional<int> readArguments(const std::vector<std::string>& args, Run* run)
             if (!parseSize(v, &run->width, &run->height))
                 return usage("--size " + quoted(v) + " is not WxH with whole sides from 1 to " +
                              std::to_string(kMaxStageSide));
+        } else if (a == "--save") {
+            if (!value(&run->save)) return usage("--save needs a file");
         } else if (a == "--assets") {
             if (!value(&run->assets)) return usage("--assets needs a folder");
         } else if (a == kTimeoutFlag) {
@@ -245,7 +248,9 @@ int main(int argc, char** argv) try {
             return 1;
         }
         std::shared_ptr<eng::Library> lib = eng::Library::load(assets);
+        // A script's run keeps a game only in the file it is told: scripts stay repeatable.
         GameOptions opts{true, width, height, ""};
+        opts.saveFile = run.save;
         auto rt = makeGame(lib, opts);
         rt->start();
         eng::ScriptHooks hooks = headlessHooks(
@@ -255,7 +260,9 @@ int main(int argc, char** argv) try {
                 *error = "cannot write " + png + ": " + why;
                 return false;
             });
-        return eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);
+        const int code = eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);
+        saveGameNow(*rt);
+        return code;
     }
 
     // The display is reached first, while this is the only thread; then the library is
@@ -302,6 +309,8 @@ int main(int argc, char** argv) try {
         return 1;
     }
     GameOptions opts{false, width, height, prefs};
+    // The game in progress is kept in the player's folder (the page's storage on the web).
+    opts.saveFile = !run.save.empty() ? run.save : prefs.empty() ? "" : savedGameFile(prefs);
 #ifdef __EMSCRIPTEN__
     // The page keeps the game after main returns: the browser calls its turns.
     auto game = makeGame(lib, opts);
@@ -315,6 +324,7 @@ int main(int argc, char** argv) try {
         auto rt = makeGame(lib, opts);
         rt->start();
         code = eng::runWindow(*rt, wopts);
+        saveGameNow(*rt);
     }
     eng::closeWindow();
     SDL_Quit();

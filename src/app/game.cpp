@@ -3,7 +3,9 @@
 #include "engine/platform/platform_impl.h"
 #include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
+#include "library_mark.h"
 #include "play/PlayScreen.h"
+#include "play/SaveSlot.h"
 #include "scenes/register.h"
 #include "settings.h"
 #include "shell/Root.h"
@@ -25,6 +27,12 @@ void registerGameClasses() {
 std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {
     registerGameClasses();
     const std::string assets = lib->folder();
+    // A library that cannot be read has no mark: its games are not kept.
+    const std::string mark = opts.saveFile.empty() ? "" : libraryMark(assets);
+    if (mark.empty())
+        saveSlot().close();
+    else
+        saveSlot().open(opts.saveFile, mark);
     auto sounds = lib->sounds();
     auto rt = std::make_unique<eng::Runtime>(std::move(lib), opts.width, opts.height);
 #ifdef __EMSCRIPTEN__
@@ -51,4 +59,11 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
         prefs = (std::filesystem::path(opts.prefsDir) / "rating.txt").string();
     rt->setRating(eng::makeRatingPrompt(rt->stage(), rt->platform(), prefs, settings().ratingUrl));
     return rt;
+}
+
+void saveGameNow(eng::Runtime& rt) {
+    auto* root = dynamic_cast<eng::Container*>(rt.root());
+    auto* shell = root ? dynamic_cast<eng::Container*>(root->getChildByName("gameAll")) : nullptr;
+    if (auto* play = shell ? dynamic_cast<PlayScreen*>(shell->getChildByName("games")) : nullptr)
+        play->keepSaved(true);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/utf8.h"
 #include "play/HintLayer.h"
 #include "play/PlayScreen.h"
+#include "play/SaveSlot.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"
@@ -98,5 +99,6 @@ std::string stateJson(eng::Runtime& rt) {
     s["store"] = store;
     s["placed"] = MyVar::placed;
     s["hint"] = hintJson(play);
+    s["saved"] = saveSlot().exists();
     return s.dump();
 }

@@ -49,6 +49,10 @@ void PlayScreen::setUpClock() {
 void PlayScreen::gtimefun() {
     if (shell() && shell()->Pause) return;
     ++MyVar::gcount;
+    showClock();
+}
+
+void PlayScreen::showClock() {
     sec = MyVar::gcount % 60;
     min = MyVar::gcount / 60;
     ssec = twoDigits(sec);

@@ -2,6 +2,7 @@
 // scrolling while an arrow is held and gliding on to the next slot once it is let go, and the
 // connectivity wait that sets it up. The scroll step runs on the frames only while the row has
 // somewhere to go, so a bar at rest keeps no frame coming.
+#include "BarItems.h"
 #include "PlayScreen.h"
 
 #include "engine/run/runtime.h"
@@ -16,13 +17,6 @@
 using eng::rt;
 
 namespace {
-
-// The catalogue, in order: position k of invArray holds kItems[k - 1].
-const char* const kItems[] = {
-    "Key1",    "Polygon1",  "Polygon2",  "Square1",   "Square2",  "Square3", "Letter1", "Letter2",
-    "Letter3", "Ziboicon1", "Ziboicon2", "Ziboicon3", "Symbol1",  "Symbol2", "Symbol3", "Circle1",
-    "Box1",    "Paper1",    "Paper2",    "Paper3",    "Paper4",   "Wheel1",  "Wheel2",  "Book1",
-    "Round1",  "Round2",    "Round3",    "Crayons",   "Colorclue"};
 
 constexpr double kPitch = 100;
 
@@ -81,7 +75,7 @@ eng::Point PlayScreen::slotOf(const eng::DisplayObject* item, eng::Point fallbac
 void PlayScreen::setUpBar() {
     eng::Container* b = bar();
     invArray.assign(1, nullptr);
-    for (const char* name : kItems) {
+    for (const char* name : kBarItems) {
         eng::DisplayObject* item = b ? b->getChildByName(name) : nullptr;
         if (!item) continue;
         invArray.push_back(item);
@@ -126,7 +120,8 @@ void PlayScreen::invSetUpFun() {
     }
     if (auto* m = getChildByName("invmc")) m->setVisible(false);
     if (ref) b->setPos(ref->x(), ref->y());
-    setArrowsAlpha(*this, 0.5);
+    // Dim while the row has nothing to scroll to (a continued game may come with more).
+    setArrowsAlpha(*this, andInvArray.size() - 1 >= 5 ? 1 : 0.5);
     wireTap(b->getChildByName("helpBut"), "helpFunc", [this] { helpFunc(); });
     for (const char* n : {"helpBut", "pausebut"})
         if (auto* o = getChildByName(n)) o->setVisible(false);

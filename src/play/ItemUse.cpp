@@ -183,6 +183,17 @@ void PlayScreen::bstopdrag() {
     delayTime = rt().clock().every(this, 1, [this] { delayFun(); });
 }
 
+void PlayScreen::hideInspected() {
+    const std::string view = currentLabel();
+    for (const Inspectable& in : kInspectables) {
+        eng::DisplayObject* item = barItem(in.item);
+        bool held =
+            std::find(andInvArray.begin() + 1, andInvArray.end(), item) != andInvArray.end();
+        if (view == in.view && held && (in.alwaysHidden || MyVar::isSet(in.hiddenOnce)))
+            item->setVisible(false);
+    }
+}
+
 void PlayScreen::delayFun() {
     if (MyVar::IsClick && curinvMc) Leave();
 }

@@ -14,7 +14,7 @@ void wireTap(eng::DisplayObject* o, const std::string& id, std::function<void()>
 
 PlayScreen::PlayScreen() {
     addFrameScript(1, [this] { setUp(); });
-    for (int frame = 2; frame <= 39; ++frame)
+    for (int frame = 2; frame <= kLastViewFrame; ++frame)
         addFrameScript(frame, [this] { enterView(); });
 }
 
@@ -26,8 +26,10 @@ PlayScreen::~PlayScreen() {
          {std::pair{"touchBegin", "onTouchBegin"}, std::pair{"touchEnd", "onTouchEnd"},
           std::pair{"release", "bstopdrag"}, std::pair{"move", "MoveFun"},
           std::pair{"key", "arrowKeyFun"}, std::pair{"touchBegin", "hintTouchBegin"},
-          std::pair{"touchEnd", "hintTouchEnd"}})
+          std::pair{"touchEnd", "hintTouchEnd"},
+          std::pair{"deactivate", "keepSaved"}})
         stage.off(type, id);
+    rt().gameWatch = nullptr;
     if (stage.dragged() == curinvMc) stage.stopDrag();
 }
 
@@ -53,18 +55,28 @@ eng::Container* PlayScreen::part(const std::string& name) const {
 void PlayScreen::setUp() {
     stop();
     swipe = false;
+    // A game continued from the start screen: the store as it was left, before any view reads it.
+    std::optional<SavedGame> resumed = shell() ? shell()->takeContinued() : std::nullopt;
+    if (resumed) resumeStore(*resumed);
     setUpHelp();
     setUpClock();
     setUpBar();
     setUpHint();
+    if (resumed) resumeBar(*resumed);
     // The glow of the pick-ups that lie in the views themselves is built per pick-up.
-    showView("main");
+    showView(resumed ? resumed->view : "main");
     SwipeAndTap();
     rt().stage().on("key", "arrowKeyFun", [this](eng::Event& e) { arrowKeyFun(e); });
     if (auto* card = dynamic_cast<eng::Container*>(barItem("Colorclue"))) {
         if (auto* c = card->getChildByName("Crayons")) c->setVisible(false);
         if (auto* p = card->getChildByName("Paper4")) p->setVisible(false);
     }
+    if (resumed) {
+        for (const std::string& item : resumed->bar)
+            itemLook(item);
+        hideInspected();
+    }
+    watchProgress();
 }
 
 void PlayScreen::playSound(const std::string& id) {

@@ -5,9 +5,11 @@
 // One job per file: Views.cpp (views, arrows, swipes, hotspots, input blocking),
 // InventoryBar.cpp (the bar), ItemUse.cpp (pressing, dragging, dropping), ClockHelp.cpp
 // (clock, help overlay, set checks, fruit hooks, completion), Hint.cpp (the hint it shows on
-// its hint layer, HintLayer.cpp, from the plan of the room, Plan.cpp).
+// its hint layer, HintLayer.cpp, from the plan of the room, Plan.cpp), Resume.cpp (the game kept
+// between runs: saved as it goes, entered again as it was left).
 #pragma once
 
+#include "SavedGame.h"
 #include "engine/core/clip.h"
 #include "engine/core/time.h"
 
@@ -31,6 +33,9 @@ class Catalogue {
 // The bar's window in its own space: the four slots at x 100..400. Items are seen only inside
 // it, never over the room, however the row stands.
 inline constexpr eng::Rect kBarWindow{50, -5, 400, 75};
+
+// The play screen's last frame: its views are frames 2 ("main") to this one ("f37").
+inline constexpr int kLastViewFrame = 39;
 
 class PlayScreen : public eng::Clip {
   public:
@@ -58,6 +63,8 @@ class PlayScreen : public eng::Clip {
     // Left, Right and Down keys: a tap on the arrow of that way, where a press would reach it.
     void arrowKeyFun(eng::Event& e);
     void clsbtnfun();
+    // How a bar item looks from the flags: used, and the parts it still holds or shows.
+    void itemLook(const std::string& item);
     void onTouchBegin(eng::Event& e);
     void onTouchEnd(eng::Event& e);
     // The current view's drop target `box1`, if it has one.
@@ -120,12 +127,16 @@ class PlayScreen : public eng::Clip {
     void showHint();
     void clearHint();
 
+    // On an inspection view: the bar items that hide while they are inspected there.
+    void hideInspected();
+
     // ---- clock, help overlay, checks, completion
     eng::TimerId gtime = 0;
     int sec = 0, min = 0;
     std::string ssec, smin;
     std::string str; // the chosen catalogue category, "1" to "4"
     void gtimefun();
+    void showClock(); // `times` shows MyVar::gcount as minutes and seconds
     void helpFunc();
     void helpEnaFun();
     void helpDisFun();
@@ -146,9 +157,26 @@ class PlayScreen : public eng::Clip {
     void PaintFun();
     void callCong();
 
+    // ---- the game kept between runs
+    // The game as it stands now.
+    SavedGame snapshot() const;
+    // Keeps the game in the save slot when its progress (a flag, a slot, the bar) changed since
+    // it was last kept, or when `now` asks (the background, the end of the run). Only at rest,
+    // between two of the player's actions, so that a save never holds half of one: a save
+    // asked for while something moves is made once it comes to rest.
+    void keepSaved(bool now = false);
+    // No input blocked, nothing dragged, moving, scrolling or waiting on a delay.
+    bool atRest() const;
+
   private:
     bool strokeHeld_ = false;
     std::shared_ptr<HintLayer> hint_;
+
+    std::string keptProgress_; // the progress last kept (or entered with)
+    bool keepAsked_ = false;   // a save was asked for while the game was not at rest
+    void resumeStore(const SavedGame& g);
+    void resumeBar(const SavedGame& g);
+    void watchProgress();
     // Where each finger still down began its touch, in whole stage pixels as fingerX and
     // fingerY: a swipe is judged from its own finger's begin, once.
     std::map<int, eng::Point> touchStarts_;

@@ -216,44 +216,65 @@ void PlayScreen::onTouchEnd(eng::Event& e) {
 
 // ---- inspection views
 
+namespace {
+
+// A bar item that shows its used look (frame 2) once its flag is set.
+struct UsedLook {
+    const char* item;
+    const char* used;
+};
+const UsedLook kUsedLooks[] = {{"Box1", "box1_hitted"},
+                               {"Paper1", "paper1_hitted"},
+                               {"Book1", "book1_hitted"},
+                               {"Paper3", "paper3_hitted"}};
+
+// A part of a bar item shown, or hidden, once its flag is set: what the box still holds, what
+// the colour card has been given.
+struct PartLook {
+    const char* item;
+    const char* part;
+    const char* flag;
+    bool shown;
+};
+const PartLook kPartLooks[] = {{"Box1", "Symbol2", "symbol2_taken", false},
+                               {"Box1", "Paper1", "paper1_taken", false},
+                               {"Colorclue", "Crayons", "crayons_hitted", true},
+                               {"Colorclue", "Paper4", "paper4_hitted", true}};
+
+// The bar item each inspection view shows again when it closes.
+struct ShownOnClose {
+    const char* view;
+    const char* item;
+};
+const ShownOnClose kShownOnClose[] = {{"f19", "Box1"},   {"f20", "Paper1"}, {"f23", "Book1"},
+                                      {"f27", "Paper2"}, {"f30", "Paper3"}, {"f34", "Colorclue"}};
+
+} // namespace
+
+void PlayScreen::itemLook(const std::string& name) {
+    for (const UsedLook& l : kUsedLooks)
+        if (name == l.item && MyVar::isSet(l.used))
+            if (auto* item = dynamic_cast<eng::Clip*>(barItem(name))) item->gotoAndStop(2);
+    for (const PartLook& l : kPartLooks) {
+        if (name != l.item || !MyVar::isSet(l.flag)) continue;
+        auto* item = dynamic_cast<eng::Container*>(barItem(name));
+        if (auto* part = item ? item->getChildByName(l.part) : nullptr) part->setVisible(l.shown);
+    }
+    if (name == "Colorclue") PaintFun();
+}
+
 void PlayScreen::clsbtnfun() {
     const std::string view = currentLabel();
-    auto show = [this](const char* name, bool used) {
-        auto* item = dynamic_cast<eng::Clip*>(barItem(name));
-        if (!item) return;
-        item->setVisible(true);
-        if (used) item->gotoAndStop(2);
-    };
-    auto partOf = [this](const char* item, const char* name) -> eng::DisplayObject* {
-        auto* c = dynamic_cast<eng::Container*>(barItem(item));
-        return c ? c->getChildByName(name) : nullptr;
-    };
-    if (view == "f19") {
-        show("Box1", MyVar::box1_hitted);
-        if (MyVar::symbol2_taken)
-            if (auto* p = partOf("Box1", "Symbol2")) p->setVisible(false);
-        if (MyVar::paper1_taken)
-            if (auto* p = partOf("Box1", "Paper1")) p->setVisible(false);
-    } else if (view == "f20") {
-        show("Paper1", MyVar::paper1_hitted);
-    } else if (view == "f23") {
-        show("Book1", MyVar::book1_hitted);
-    } else if (view == "f27") {
-        show("Paper2", false);
-    } else if (view == "f30") {
-        show("Paper3", MyVar::paper3_hitted);
-    } else if (view == "f34") {
-        FruitFun();
-        show("Colorclue", false);
-        if (!MyVar::crt1) {
+    if (view == "f34") FruitFun();
+    for (const ShownOnClose& s : kShownOnClose) {
+        if (view != s.view) continue;
+        if (auto* item = dynamic_cast<eng::Clip*>(barItem(s.item))) item->setVisible(true);
+        // The colour card comes into the bar when its view first closes.
+        if (view == "f34" && !MyVar::crt1) {
             MyVar::crt1 = true;
             andInvFunc(barItem("Colorclue"));
         }
-        if (MyVar::crayons_hitted)
-            if (auto* p = partOf("Colorclue", "Crayons")) p->setVisible(true);
-        if (MyVar::paper4_hitted)
-            if (auto* p = partOf("Colorclue", "Paper4")) p->setVisible(true);
-        PaintFun();
+        itemLook(s.item);
     }
     if (MyVar::cframe) showView(*MyVar::cframe);
 }

@@ -4,6 +4,7 @@
 #include "SoundPanel.h"
 #include "app/settings.h"
 #include "engine/run/runtime.h"
+#include "play/SaveSlot.h"
 #include "state/MyVar.h"
 
 using eng::rt;
@@ -13,7 +14,13 @@ Shell::Shell() {
     addFrameScript("start", [this] {
         stop();
         walkLoaded = false;
-        wire("playbtn", "playbtnfn", [this] { gotoAndStop("how"); });
+        layOutStart();
+        // PLAY is a new game: the saved one is forgotten.
+        wire("playbtn", "playbtnfn", [this] {
+            saveSlot().forget();
+            gotoAndStop("how");
+        });
+        wire("contbtn", "contbtnfn", [this] { contbtnfn(); });
         wire("wmc", "wmcfun", [this] {
             if (root() && root()->netStatus == 1) root()->showRatingsPageNow();
         });
@@ -31,6 +38,7 @@ Shell::Shell() {
     addFrameScript("game", [this] { stop(); });
     addFrameScript("cong", [this] {
         stop();
+        saveSlot().forget(); // the game is won: there is nothing left to continue
         wire("QuitBtn", "QuitFunc", [this] { gamepfun(); });
         wire("wmc", "wmcfun", [this] {
             if (root() && root()->netStatus == 1) root()->showRatingsPageNow();
@@ -41,6 +49,28 @@ Shell::Shell() {
             gotoAndStop("start");
         });
     });
+}
+
+namespace {
+// Where PLAY stands while CONTINUE stands beside it (at its own place in the art).
+constexpr double kPlayXBesideContinue = 440;
+} // namespace
+
+// CONTINUE shows beside PLAY while a saved game exists; otherwise PLAY stands alone, centred.
+void Shell::layOutStart() {
+    DisplayObject* cont = getChildByName("contbtn");
+    const bool saved = saveSlot().exists();
+    if (cont) cont->setVisible(saved);
+    if (DisplayObject* play = getChildByName("playbtn"); play && cont && saved)
+        play->setX(kPlayXBesideContinue);
+}
+
+void Shell::contbtnfn() {
+    const SavedGame* saved = saveSlot().saved();
+    if (!saved) return;
+    reset();
+    continued_ = *saved;
+    gotoAndStop("game");
 }
 
 Root* Shell::root() const {

@@ -5,9 +5,12 @@
 
 #include "engine/core/clip.h"
 #include "engine/platform/audio.h"
+#include "play/SavedGame.h"
 
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 
 class Root;
 
@@ -38,6 +41,10 @@ class Shell : public eng::Clip {
     // and a back press that the desktop's system answers for the game.
     void conDefaultFun();
     void reset(); // new game
+    // CONTINUE: the saved game, entered as it was left.
+    void contbtnfn();
+    // The game CONTINUE chose, for the play screen to enter; nothing for a new game.
+    std::optional<SavedGame> takeContinued() { return std::exchange(continued_, std::nullopt); }
     void RateQuitFun();
     void CheckKeypress(eng::Event& e);
     void sndOff();
@@ -60,7 +67,9 @@ class Shell : public eng::Clip {
     Root* root() const;
 
   private:
+    std::optional<SavedGame> continued_;
     void setUp();
+    void layOutStart();
     void wire(const char* button, const char* id, std::function<void()> fn);
     eng::DisplayObject* exitBg() const { return getChildByName("exitBg"); }
     eng::DisplayObject* soundMc() const { return getChildByName("soundMc"); }

@@ -26,6 +26,8 @@ class GameTest : public ::testing::Test {
     // What a back press the game leaves to the system does: a phone's by default, the
     // desktop's with Dismisses. Set before startGame.
     eng::SystemBack systemBack = eng::SystemBack::LeavesApp;
+    // The saved game's file, as --save gives it; empty: none is read or written.
+    std::string saveFile;
 
     // Starts the game; the probe goes to `probeUrl` (a refusing port by default).
     void startGame(const std::string& probeUrl = refusedUrl("/amfphp/gateway.php"), int w = 1280,
@@ -44,7 +46,8 @@ class GameTest : public ::testing::Test {
         settings().videoPolicyHost = refusedUrl("");
         settings().videoPlayerHost = refusedUrl("");
         if (beforeBuild) beforeBuild(settings());
-        game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, "", systemBack});
+        game = makeGame(eng::Library::load(ASSETS_DIR),
+                        GameOptions{true, w, h, "", systemBack, saveFile});
         game->start();
         wait(200);
     }

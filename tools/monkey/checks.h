@@ -50,7 +50,7 @@ inline std::string stateProblem(const std::string& line) {
     };
     std::string p = differs(s,
                             {"screen", "view", "bar", "clock", "root", "shell", "overlays",
-                             "sounds", "music", "opened", "store", "placed", "hint"},
+                             "sounds", "music", "opened", "store", "placed", "hint", "saved"},
                             "the state line");
     if (!p.empty()) return p;
     for (auto& [name, want] : parts)
@@ -58,6 +58,7 @@ inline std::string stateProblem(const std::string& line) {
             return q;
     if (!s["bar"].is_array()) return "\"bar\" is not a list";
     if (!s["placed"].is_object()) return "\"placed\" is not an object";
+    if (!s["saved"].is_boolean()) return "\"saved\" is no yes or no";
     for (auto& [slot, item] : s["placed"].items())
         if (!item.is_string()) return "\"placed\" holds a slot " + slot + " that is no name";
     return "";

@@ -221,6 +221,17 @@ bool writeFileReplacing(const std::string& path, std::string_view bytes, unsigne
     return true;
 }
 
+bool removeFile(const std::string& path, std::string* error) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        if (error) *error = std::string("cannot remove the file: ") + std::strerror(errno);
+        return false;
+    }
+#ifdef __EMSCRIPTEN__
+    keepInPageStorage(path.c_str()); // the page's storage forgets it too
+#endif
+    return true;
+}
+
 std::string printable(std::string_view text, size_t maxBytes) {
     std::string out;
     size_t i = 0;

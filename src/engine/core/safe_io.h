@@ -35,6 +35,10 @@ int openFileInside(const std::string& folder, const std::string& relative, size_
 bool writeFileReplacing(const std::string& path, std::string_view bytes, unsigned mode = 0600,
                         std::string* error = nullptr);
 
+// Removes the file `path` (a link there is removed, never followed); a file that is not there
+// is no failure. Otherwise as writeFileReplacing: the reason in `*error` when it fails.
+bool removeFile(const std::string& path, std::string* error = nullptr);
+
 // `text` fit for a one-line message: control bytes and bytes that are not valid UTF-8 become
 // \xNN, and text longer than `maxBytes` is cut, with the count of bytes left out.
 std::string printable(std::string_view text, size_t maxBytes = 120);

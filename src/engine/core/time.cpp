@@ -153,6 +153,11 @@ bool Clock::tweening(const DisplayObject* target) const {
                        [&](const Tween& t) { return t.target.lock().get() == target; });
 }
 
+bool Clock::hasDelays() const {
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [](const Timer& t) { return t.interval == 0; });
+}
+
 bool Clock::hasFrameWork() const {
     return !steps_.empty() || !tweens_.empty();
 }

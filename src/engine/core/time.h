@@ -49,6 +49,7 @@ class Clock {
     double nextTimerDue() const;
     bool hasFrameWork() const; // steps or tweens pending: frames must be ticked
     bool hasTimers() const { return !timers_.empty(); }
+    bool hasDelays() const; // a one-shot delay is pending
 
     // Fires every timer due up to `t` in time order and moves the clock to `t`.
     void runTimersUntil(double t);

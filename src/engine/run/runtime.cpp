@@ -71,6 +71,7 @@ void Runtime::frame() {
     }
     clock_.frameTick();
     ++frames_;
+    if (gameWatch) gameWatch();
     if (afterFrame) afterFrame();
 }
 

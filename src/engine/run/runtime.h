@@ -85,6 +85,9 @@ class Runtime {
     uint64_t framesTicked() const { return frames_; }
     // Runs after every frame (rendering).
     std::function<void()> afterFrame;
+    // Runs after every frame, before afterFrame: the game's own look at what the frame left
+    // (whether its progress is to be kept). The game sets it; windows and tests leave it be.
+    std::function<void()> gameWatch;
 
   private:
     std::shared_ptr<Library> lib_;
