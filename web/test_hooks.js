@@ -36,7 +36,6 @@
     var known = { size: true, save: true, frameLog: true, draw: true };
     for (var key in options)
       if (!known[key]) return fail("unknown option \"" + key + "\" (size, save, frameLog, draw)");
-    if (options.save) return fail("save: this game keeps no saved game to run with");
     if (options.frameLog) return fail("frameLog: this game writes no frame log");
     var w = 0, h = 0;
     if (options.size !== undefined) {
@@ -52,7 +51,7 @@
     var bytes = lengthBytesUTF8(text) + 1;
     var at = _malloc(bytes);
     stringToUTF8(text, at, bytes);
-    var refused = _er_run(at, w, h, options.draw ? 1 : 0);
+    var refused = _er_run(at, w, h, options.draw ? 1 : 0, options.save ? 1 : 0);
     _free(at);
     // The run goes on in shares of the game's time, each a task of the browser's own, so that
     // the page stays alive and the browser delivers the network's answers in between.

@@ -10,10 +10,12 @@
 #include "engine/core/utf8.h"
 #include "engine/run/script.h"
 #include "engine/run/window.h"
+#include "play/SaveSlot.h"
 #include "shell/Root.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"
 
+#include <SDL.h>
 #include <cairo.h>
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
@@ -34,6 +36,7 @@ struct PageRun {
     std::unique_ptr<eng::Renderer> frames; // every frame drawn, when asked for
     std::unique_ptr<eng::ScriptRun> script;
     int status = 1;
+    bool saves = false; // the run reads and writes the page's saved game
 };
 
 struct PageGame {
@@ -105,8 +108,18 @@ json linesOf(const std::string& printed) {
     return lines;
 }
 
-// Makes a fresh game of `width` x `height` and sets `text` up to run on it in shares.
-void beginRun(const std::string& text, int width, int height, bool drawFrames) {
+// The page's saved game: in the player's folder, which lives in the page's storage.
+std::string pageSaveFile() {
+    char* prefs = SDL_GetPrefPath("EscapeRoom", "escape-room");
+    if (!prefs) return "";
+    std::string file = savedGameFile(prefs);
+    SDL_free(prefs);
+    return file;
+}
+
+// Makes a fresh game of `width` x `height` and sets `text` up to run on it in shares; with
+// `saves`, the game reads and writes the page's saved game, as `--save FILE` has it do.
+void beginRun(const std::string& text, int width, int height, bool drawFrames, bool saves) {
     PageGame& p = page();
     // One game at a time: the page's game stops and goes before the fresh one is made.
     eng::stopWindowLoop();
@@ -114,8 +127,11 @@ void beginRun(const std::string& text, int width, int height, bool drawFrames) {
     MyVar::resetch();
     MyVar::gcount = 0;
     MyVar::cframe.reset();
-    p.rt = makeGame(p.lib, GameOptions{true, width, height, ""});
+    GameOptions opts{true, width, height, ""};
+    if (saves) opts.saveFile = pageSaveFile();
+    p.rt = makeGame(p.lib, opts);
     p.run = std::make_unique<PageRun>();
+    p.run->saves = saves;
     eng::Runtime& rt = *p.rt;
     PageRun* run = p.run.get();
     try {
@@ -152,6 +168,7 @@ void endRun() {
     PageGame& p = page();
     PageRun& run = *p.run;
     if (run.script && run.script->over()) run.status = run.script->status();
+    if (run.saves) saveGameNow(*p.rt); // as a headless run with --save ends
     p.rt->afterFrame = nullptr;
     p.answer = dump(
         json{{"status", run.status}, {"lines", linesOf(run.printed.str())}, {"shots", run.shots}});
@@ -193,10 +210,12 @@ void keepPageGame(std::shared_ptr<eng::Library> lib, std::unique_ptr<eng::Runtim
 extern "C" {
 
 // Starts a script run as `escape-room --headless --script` runs one, on a fresh game: a side of
-// 0 takes the page's stage size; `drawFrames` draws every frame as the page would. The page
-// then calls er_run_share until the run is over and reads its answer with er_run_answer.
-// Returns 0, or 1 when no run can start (with the reason as the answer).
-EMSCRIPTEN_KEEPALIVE int er_run(const char* text, int width, int height, int drawFrames) {
+// 0 takes the page's stage size; `drawFrames` draws every frame as the page would; `saves` reads
+// and writes the page's saved game. The page then calls er_run_share until the run is over and
+// reads its answer with er_run_answer. Returns 0, or 1 when no run can start (with the reason as
+// the answer).
+EMSCRIPTEN_KEEPALIVE int er_run(const char* text, int width, int height, int drawFrames,
+                                int saves) {
     PageGame& p = page();
     if (!p.lib || p.run) {
         p.answer = dump({{"status", 1},
@@ -210,7 +229,8 @@ EMSCRIPTEN_KEEPALIVE int er_run(const char* text, int width, int height, int dra
         width = p.rt ? p.rt->stage().stageWidth() : 0;
         height = p.rt ? p.rt->stage().stageHeight() : 0;
     }
-    beginRun(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0);
+    beginRun(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0,
+             saves != 0);
     return 0;
 }
 

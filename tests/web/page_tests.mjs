@@ -1,4 +1,5 @@
-// The page around the game: the browser's back button and the settings of its address.
+// The page around the game: the browser's back button, the settings of its address, and the
+// saved game in the page's storage.
 import { check, openGame, until, withSettings } from "./browser.mjs";
 
 const desk = { viewport: { width: 800, height: 480 } };
@@ -53,6 +54,49 @@ export const pageTests = [
         }
         await context.close();
       }
+    },
+  },
+  {
+    name: "a run with save keeps the game in the page's storage; reloaded, CONTINUE goes on from it",
+    async run({ browser, server }) {
+      const context = await browser.newContext(desk);
+      let page = await openGame(context, server.url);
+      const start = ["frames 3", "tap gameAll.playbtn", "tap gameAll.skipbtn", "wait 2600",
+        "tap gameAll.games.mv1", "tap gameAll.games.@Symbol7copy_342.Move1", "wait 500",
+        "tap gameAll.games.@Symbol7copy_342.key1", "wait 1500", "state"].join("\n");
+      let r = await page.evaluate((t) => window.escapeRoom.run(t, { save: true }), start);
+      check(r.status === 0, `the first run ended with ${r.status}: ${r.lines.join(" | ")}`);
+      const left = JSON.parse(r.lines.filter((l) => l.startsWith("{")).pop());
+      check(left.saved && left.bar.includes("Key1"), `not kept with the key: ${JSON.stringify(left)}`);
+      // The page's storage is written behind the game's back: wait until it holds the file.
+      await page.waitForFunction(() => new Promise((resolve) => {
+        const open = indexedDB.open("/libsdl");
+        open.onerror = () => resolve(false);
+        open.onsuccess = () => {
+          const db = open.result;
+          try {
+            const get = db.transaction("FILE_DATA", "readonly").objectStore("FILE_DATA")
+              .get("/libsdl/EscapeRoom/escape-room/savedgame.json");
+            get.onsuccess = () => { db.close(); resolve(!!get.result); };
+            get.onerror = () => { db.close(); resolve(false); };
+          } catch (e) {
+            db.close();
+            resolve(false);
+          }
+        };
+      }), null, { timeout: 20000, polling: 200 });
+      await page.reload();
+      await page.waitForFunction(() => window.escapeRoom && window.escapeRoom.ready, null, { timeout: 60000 });
+      const s = JSON.parse(await page.evaluate(() => window.escapeRoom.state()));
+      check(s.saved && s.screen === "start", `after the reload: saved ${s.saved} on ${s.screen}`);
+      check(await page.evaluate(() => window.escapeRoom.bounds("gameAll.contbtn")), "no CONTINUE on the start screen");
+      r = await page.evaluate((t) => window.escapeRoom.run(t, { save: true }),
+        "frames 3\ntap gameAll.contbtn\nwait 1000\nstate");
+      check(r.status === 0, `the second run ended with ${r.status}: ${r.lines.join(" | ")}`);
+      const back = JSON.parse(r.lines.filter((l) => l.startsWith("{")).pop());
+      check(back.screen === "game" && back.view === left.view && back.bar.join() === left.bar.join() &&
+        back.store.key1_taken, `CONTINUE gave ${JSON.stringify(back).slice(0, 400)}`);
+      await context.close();
     },
   },
 ];
