@@ -54,6 +54,12 @@ PKG_CONFIG_LIBDIR=$WEB_PREFIX/lib/pkgconfig
 PKG_CONFIG_PATH=
 export EM_PKG_CONFIG_PATH PKG_CONFIG_LIBDIR PKG_CONFIG_PATH
 
-# Every library is optimised alike, without threads.
-WEB_CFLAGS="-O2"
-export WEB_CFLAGS
+# Every library is optimised alike, without threads. C++ exceptions and C's setjmp/longjmp
+# (libpng's errors, cairo's and FreeType's rasterisers) are WebAssembly's own exceptions: a call
+# that may throw or jump stays in the module, where emscripten's default would send it out to a
+# JavaScript trampoline and back. Everything linked together must share the mode (the game's
+# web/CMakeLists.txt and the minimal page too).
+WEB_SJLJ="-sSUPPORT_LONGJMP=wasm"
+WEB_CFLAGS="-O2 $WEB_SJLJ"
+WEB_CXXFLAGS="$WEB_CFLAGS -fwasm-exceptions"
+export WEB_SJLJ WEB_CFLAGS WEB_CXXFLAGS

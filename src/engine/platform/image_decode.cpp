@@ -114,46 +114,64 @@ void readJpegRows(jpeg_decompress_struct& d, Image& img) {
     }
 }
 
-// The size judged is the frame header that jpeg_read_header took, the one the decode uses.
-// Between setjmp and the end nothing with a destructor is made: a failure jumps back over it.
-std::shared_ptr<Image> decodeJpeg(const std::string& bytes, int maxSide) {
+// One JPEG decode: the decoder, its error handling and its progress check, in one place that
+// outlives the steps below and lets the decoder go however the decode ends.
+struct JpegDecode {
     jpeg_decompress_struct d{};
     JpegErrors errors;
-    d.err = jpeg_std_error(&errors.mgr);
-    errors.mgr.error_exit = jpegFailed;
-    errors.mgr.emit_message = jpegMessage;
     jpeg_progress_mgr progress{};
-    progress.progress_monitor = jpegProgress;
-    auto img = std::make_shared<Image>();
-    if (setjmp(errors.failed)) {
-        jpeg_destroy_decompress(&d);
-        return nullptr;
+
+    JpegDecode() {
+        d.err = jpeg_std_error(&errors.mgr);
+        errors.mgr.error_exit = jpegFailed;
+        errors.mgr.emit_message = jpegMessage;
+        progress.progress_monitor = jpegProgress;
     }
-    jpeg_create_decompress(&d);
-    d.progress = &progress;
-    jpeg_mem_src(&d, reinterpret_cast<const unsigned char*>(bytes.data()),
+    ~JpegDecode() { jpeg_destroy_decompress(&d); }
+    JpegDecode(const JpegDecode&) = delete;
+    JpegDecode& operator=(const JpegDecode&) = delete;
+};
+
+// The steps that call setjmp neither make anything with a destructor nor allocate anything of
+// ours: a failure jumps back over whatever they began, and a function that calls setjmp keeps
+// clear of exceptions (the web build's longjmp is a WebAssembly exception of its own).
+// The size judged is the frame header that jpeg_read_header took, the one the decode uses.
+bool readJpegHeader(JpegDecode& j, const std::string& bytes, int maxSide) {
+    if (setjmp(j.errors.failed)) return false;
+    jpeg_create_decompress(&j.d);
+    j.d.progress = &j.progress;
+    jpeg_mem_src(&j.d, reinterpret_cast<const unsigned char*>(bytes.data()),
                  static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&d, TRUE) != JPEG_HEADER_OK || errors.cutShort ||
-        !fits(d.image_width, d.image_height, maxSide)) {
-        jpeg_destroy_decompress(&d);
-        return nullptr;
+    if (jpeg_read_header(&j.d, TRUE) != JPEG_HEADER_OK || j.errors.cutShort ||
+        !fits(j.d.image_width, j.d.image_height, maxSide))
+        return false;
+    const bool inks = j.d.jpeg_color_space == JCS_CMYK || j.d.jpeg_color_space == JCS_YCCK;
+    j.d.out_color_space = inks ? JCS_CMYK : JCS_RGB;
+    jpeg_calc_output_dimensions(&j.d);
+    return fits(j.d.output_width, j.d.output_height, maxSide);
+}
+
+// Decodes into `img`, already of the output's size: true when every row came.
+bool readJpegPixels(JpegDecode& j, Image& img) {
+    if (setjmp(j.errors.failed)) return false;
+    jpeg_start_decompress(&j.d);
+    readJpegRows(j.d, img);
+    if (j.d.output_scanline != j.d.output_height) return false;
+    jpeg_finish_decompress(&j.d);
+    return true;
+}
+
+std::shared_ptr<Image> decodeJpeg(const std::string& bytes, int maxSide) {
+    JpegDecode j;
+    std::shared_ptr<Image> img;
+    if (readJpegHeader(j, bytes, maxSide)) {
+        img = std::make_shared<Image>();
+        img->width = int(j.d.output_width);
+        img->height = int(j.d.output_height);
+        img->pixels.resize(size_t(img->width) * size_t(img->height));
+        if (!readJpegPixels(j, *img)) img = nullptr;
     }
-    const bool inks = d.jpeg_color_space == JCS_CMYK || d.jpeg_color_space == JCS_YCCK;
-    d.out_color_space = inks ? JCS_CMYK : JCS_RGB;
-    jpeg_calc_output_dimensions(&d);
-    if (!fits(d.output_width, d.output_height, maxSide)) {
-        jpeg_destroy_decompress(&d);
-        return nullptr;
-    }
-    img->width = int(d.output_width);
-    img->height = int(d.output_height);
-    img->pixels.resize(size_t(img->width) * size_t(img->height));
-    jpeg_start_decompress(&d);
-    readJpegRows(d, *img);
-    const bool whole = d.output_scanline == d.output_height;
-    if (whole) jpeg_finish_decompress(&d);
-    jpeg_destroy_decompress(&d);
-    return whole && !errors.cutShort ? img : nullptr;
+    return j.errors.cutShort ? nullptr : img;
 }
 
 } // namespace
