@@ -99,4 +99,22 @@ export const pageTests = [
       await context.close();
     },
   },
+  {
+    name: "the help overlay's hint rings the next thing to tap on the page, and a real tap on it plays on",
+    async run({ browser, server }) {
+      const context = await browser.newContext(desk);
+      const page = await openGame(context, server.url);
+      const r = await page.evaluate((t) => window.escapeRoom.run(t), ["frames 3", "tap gameAll.playbtn",
+        "tap gameAll.skipbtn", "wait 2600", "tap gameAll.games.speedControl.helpBut", "wait 600",
+        "tap gameAll.games.HelpMc.hintBtn", "wait 300", "state"].join("\n"));
+      const hint = JSON.parse(r.lines.filter((l) => l.startsWith("{")).pop()).hint;
+      check(hint && hint.tap, `no tap hint: ${JSON.stringify(hint)}`);
+      // The page's own finger follows the hint: the ring takes no touch, what lies under it does.
+      const at = await page.evaluate((p) => window.escapeRoom.bounds(p), hint.tap);
+      check(at, `the hint's ${hint.tap} is not on the page`);
+      await page.mouse.click(at.x + at.width / 2, at.y + at.height / 2);
+      await until(page, "the view the hint led to", (s) => s.view !== "main" && s.hint === null);
+      await context.close();
+    },
+  },
 ];
