@@ -13,6 +13,8 @@ var FILES = [
   "escape-room.js",
   "escape-room.wasm",
   "escape-room.data",
+  "escape-room-sounds.js",
+  "escape-room-sounds.data",
   "manifest.webmanifest",
   "icon-192.png",
   "icon-512.png"

@@ -48,6 +48,15 @@
     if (!hooks.ready) return fail("the page's game has not started yet (escapeRoom.ready)");
     if (running) return fail("a run is in progress");
     running = true;
+    // A run's game reads the sounds' lengths as it is made: it starts once they are in.
+    return new Promise(function (resolve) {
+      Module["pageSounds"].whenIn(resolve);
+    }).then(function () {
+      return play(text, w, h, options);
+    });
+  };
+
+  function play(text, w, h, options) {
     var bytes = lengthBytesUTF8(text) + 1;
     var at = _malloc(bytes);
     stringToUTF8(text, at, bytes);
@@ -80,7 +89,7 @@
       if (refused) finish();
       else share();
     });
-  };
+  }
 
   hooks.heapBytes = function () {
     return wasmMemory.buffer.byteLength;

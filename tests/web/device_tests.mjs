@@ -302,10 +302,13 @@ export const deviceTests = [
     },
   },
   {
-    name: "sound: a tap, a click or a key resumes the page's audio while it is suspended",
+    name: "sound: the sounds come after the first frame and the music asked for meanwhile plays; a tap, a click or a key resumes the page's audio while it is suspended",
     async run({ browser, server, endpoints }) {
       const { context, page, fingers } = await openPhone(browser, server, endpoints);
       const audio = () => page.evaluate(() => Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state);
+      // The device opens once the sounds' own package is in, and starts the start screen's music.
+      await poll("the sound device open", async () => !!(await audio()), 10000);
+      check((await state(page)).music === true, "the music asked for before the sounds came does not play");
       // The wall above the title: nothing of the game's there.
       const blank = { x: 420, y: 12 };
       const acts = [

@@ -61,6 +61,8 @@ EM_JS(double, device_pixel_ratio, (), { return window.devicePixelRatio || 1; });
 
 EM_JS(int, document_hidden, (), { return document.hidden ? 1 : 0; });
 
+EM_JS(int, sounds_in, (), { return Module["pageSounds"].poll() ? 1 : 0; });
+
 EM_JS(void, listen_to_page, (), {
     var send = function(what) {
         _escapeRoomPageEvent(what);
@@ -142,6 +144,10 @@ void showFrame(const Renderer& r, const std::vector<PixelRect>& rects) {
     put_frame(r.pixels(), r.stride(), r.width(), r.height(), &rects.front().x, int(rects.size()));
 }
 
+bool soundsIn() {
+    return sounds_in() != 0;
+}
+
 bool pageHidden() {
     return document_hidden() != 0;
 }
@@ -155,7 +161,8 @@ void listenToPage() {
 
 } // namespace eng::web
 
-// What the page's script reports: 0 resized, 1 the back button, 2 hidden, 3 shown.
+// What the page's script reports: 0 resized, 1 the back button, 2 hidden, 3 shown, 4 the
+// sounds are in (a turn of the loop opens the sound device).
 extern "C" EMSCRIPTEN_KEEPALIVE void escapeRoomPageEvent(int what) {
     switch (what) {
     case 0:
@@ -176,6 +183,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void escapeRoomPageEvent(int what) {
     case 3:
         eng::web::pushWindowEvent(SDL_WINDOWEVENT_SHOWN);
         break;
+    case 4: {
+        SDL_Event e{};
+        e.type = SDL_USEREVENT;
+        SDL_PushEvent(&e);
+        break;
+    }
     default:
         break;
     }

@@ -24,6 +24,9 @@ CanvasPixels canvasPixels();
 void sizeCanvas(CanvasPixels px);
 // Copies `rects` of the renderer's frame onto the canvas, which has the renderer's size.
 void showFrame(const Renderer& r, const std::vector<PixelRect>& rects);
+// Whether the game's sounds are in the page's files. The first call asks for them (the page's
+// script, web/page_sounds.js); once they are in, the page wakes the loop.
+bool soundsIn();
 // Whether the page is hidden (another tab, the phone's home screen, the screen off).
 bool pageHidden();
 // Listens to the page once, for as long as it lives: a resize or a change of pixel ratio

@@ -201,6 +201,11 @@ class WindowLoop {
         last_ = now;
         input_.cursor();
         present();
+#ifdef __EMSCRIPTEN__
+        // The page's sounds come after its first frame, in a package of their own: the device
+        // opens once they are in, and plays then what was asked for meanwhile (the music).
+        if (!web::soundsIn()) return;
+#endif
         rt_.audio().openDevice(); // put off until the game's first frames were shown
     }
 
@@ -212,7 +217,9 @@ class WindowLoop {
         showAll_ = false;
     }
 
-    Point toStage(int x, int y) const { return scale_.toStage(x, y); }
+    Point toStage(int x, int y) const {
+        return scale_.toStage(x, y);
+    }
 
     void handle(const SDL_Event& e) {
         switch (e.type) {
