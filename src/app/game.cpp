@@ -3,7 +3,6 @@
 #include "engine/platform/platform_impl.h"
 #include "extras/MoreGames.h"
 #include "extras/Walkthrough.h"
-#include "library_mark.h"
 #include "play/PlayScreen.h"
 #include "play/SaveSlot.h"
 #include "scenes/register.h"
@@ -27,8 +26,8 @@ void registerGameClasses() {
 std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const GameOptions& opts) {
     registerGameClasses();
     const std::string assets = lib->folder();
-    // A library that cannot be read has no mark: its games are not kept.
-    const std::string mark = opts.saveFile.empty() ? "" : libraryMark(assets);
+    // A library of documents added by hand has no mark: its games are not kept.
+    const std::string mark = opts.saveFile.empty() ? "" : lib->contentMark();
     if (mark.empty())
         saveSlot().close();
     else

@@ -108,13 +108,6 @@ std::map<uint64_t, FetchHttp*>& clients() {
 }
 uint64_t g_lastId = 0; // ids are unique across clients: a new client never hears an old answer
 
-// "1 MB", "64 KB" or "100 bytes", for the message of a body that is too long.
-std::string sizeText(size_t bytes) {
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
-    return std::to_string(bytes) + " bytes";
-}
-
 class FetchHttp final : public Http {
   public:
     explicit FetchHttp(long timeoutMs) : timeoutMs_(timeoutMs > 0 ? timeoutMs : 1) {}
@@ -174,7 +167,7 @@ class FetchHttp final : public Http {
             res.status = 0;
             res.error = "timed out after " + std::to_string(timeoutMs_) + " ms";
         } else if (failure == BodyTooLong) {
-            res.error = "response body larger than " + sizeText(it->second.options.maxBody);
+            res.error = bodyLimitText(it->second.options.maxBody);
         } else if (failure != NoFailure || status == 0) {
             res.status = 0;
             res.error = "no answer (refused, offline, or not allowed across origins)";

@@ -2,7 +2,7 @@
 // gives over an empty game's, and a fresh file name for it.
 #pragma once
 
-#include "app/library_mark.h"
+#include "engine/core/assets.h"
 
 #include <filesystem>
 #include <fstream>
@@ -30,7 +30,7 @@ inline std::string readText(const std::string& path) {
 inline std::string saveText(const std::string& fields = "{}") {
     nlohmann::ordered_json j = {{"kind", "escape-room saved game"},
                                 {"layout", 1},
-                                {"mark", libraryMark(ASSETS_DIR)},
+                                {"mark", eng::Library::load(ASSETS_DIR)->contentMark()},
                                 {"flags", nlohmann::json::array()},
                                 {"placed", nlohmann::json::object()},
                                 {"bar", nlohmann::json::array()},

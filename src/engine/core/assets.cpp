@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -445,6 +446,16 @@ std::string Library::fileOf(const std::string& symbol) const {
     return dir_;
 }
 
+namespace {
+// 64-bit FNV-1a, continued over each piece.
+void mixMark(uint64_t& h, std::string_view bytes) {
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 0x100000001b3ull;
+    }
+}
+} // namespace
+
 std::shared_ptr<Library> Library::load(const std::string& dir) {
     auto lib = std::make_shared<Library>();
     lib->dir_ = dir;
@@ -459,10 +470,17 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
     std::sort(files.begin(), files.end());
     if (files.empty()) throw LibraryError(folder.string() + ": holds no .json library file");
     size_t total = 0;
+    uint64_t mark = 0xcbf29ce484222325ull;
     for (auto& f : files) {
         std::string why;
         auto text = readRegularFile(f.string(), limits::kFileBytes, &why);
         if (!text) throw LibraryError(f.string() + ": cannot be read: " + why);
+        // The length before each piece keeps "ab" + "c" apart from "a" + "bc".
+        const std::string name = f.filename().string();
+        for (std::string_view piece : {std::string_view(name), std::string_view(*text)}) {
+            mixMark(mark, std::to_string(piece.size()) + ":");
+            mixMark(mark, piece);
+        }
         total += text->size();
         if (total > limits::kLibraryBytes)
             throw LibraryError(f.string() + ": the library's files together exceed " +
@@ -480,6 +498,9 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
             lib->waitingSymbols_[name] = lib->waiting_.size();
         lib->waiting_.push_back(std::move(w));
     }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(mark));
+    lib->mark_ = hex;
     lib->validate();
     return lib;
 }

@@ -86,6 +86,9 @@ class Library {
     // working folder).
     const std::string& folder() const { return dir_; }
     const std::string& root() const { return root_; } // symbol of the root clip
+    // A mark of the library's files as they were read (their names and bytes, 64-bit FNV-1a in
+    // hex): another mark is other art. Empty for documents added by hand.
+    const std::string& contentMark() const { return mark_; }
 
   private:
     // A file read but not parsed yet: the symbols it defines and what they place.
@@ -107,6 +110,7 @@ class Library {
     std::map<std::string, std::string> definedIn_;
     std::string root_;
     std::string dir_;
+    std::string mark_;
 };
 
 // Behaviour by authored class name: the library builds a registered class's C++ type.

@@ -29,6 +29,17 @@ struct HttpOptions {
     bool statusOnly = false;
 };
 
+// The error of a body longer than `maxBody`: "response body larger than 1 MB" ("64 KB",
+// "100 bytes"), the same from every client.
+inline std::string bodyLimitText(size_t maxBody) {
+    std::string size = std::to_string(maxBody) + " bytes";
+    if (maxBody >= (1u << 20) && maxBody % (1u << 20) == 0)
+        size = std::to_string(maxBody >> 20) + " MB";
+    else if (maxBody >= 1024 && maxBody % 1024 == 0)
+        size = std::to_string(maxBody >> 10) + " KB";
+    return "response body larger than " + size;
+}
+
 class Http {
   public:
     virtual ~Http() = default;

@@ -48,13 +48,6 @@ struct Transfer {
     char error[CURL_ERROR_SIZE] = {};
 };
 
-// "1 MB", "64 KB" or "100 bytes", for the message of a body that is too long.
-std::string sizeText(size_t bytes) {
-    if (bytes >= (1u << 20) && bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
-    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
-    return std::to_string(bytes) + " bytes";
-}
-
 bool startsNoCase(const char* data, size_t n, const char* prefix) {
     for (size_t i = 0; prefix[i]; ++i)
         if (i >= n || std::tolower(static_cast<unsigned char>(data[i])) != prefix[i]) return false;
@@ -309,7 +302,7 @@ class CurlHttp final : public Http {
         }
         if (code != CURLE_OK) {
             if (t.tooBig || code == CURLE_FILESIZE_EXCEEDED)
-                res.error = "response body larger than " + sizeText(t.options.maxBody);
+                res.error = bodyLimitText(t.options.maxBody);
             else if (code == CURLE_OPERATION_TIMEDOUT)
                 res.error =
                     std::string("timed out: ") + (t.error[0] ? t.error : curl_easy_strerror(code));
