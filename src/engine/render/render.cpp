@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace eng {
 
@@ -37,12 +38,36 @@ void Renderer::setCaching(bool on) {
     if (!on) cache_->clear();
 }
 
+namespace {
+
+// The frame's pixels, left as the allocator gives them: the draw after a resize paints every
+// one (clearing a phone's 3 million pixels first cost a page some 12 ms before its first frame).
+cairo_surface_t* frameSurface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const size_t bytes = size_t(stride) * size_t(height);
+    unsigned char* pixels = width > 0 && height > 0 && stride > 0
+                                ? static_cast<unsigned char*>(std::malloc(bytes))
+                                : nullptr;
+    if (!pixels) return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_surface_t* s =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    static cairo_user_data_key_t owned;
+    if (cairo_surface_set_user_data(s, &owned, pixels, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        std::free(pixels);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return s;
+}
+
+} // namespace
+
 void Renderer::resize(int width, int height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (surface_ && width == width_ && height == height_) return;
     if (surface_) cairo_surface_destroy(surface_);
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    surface_ = frameSurface(width, height);
     if (layer_) cairo_surface_destroy(layer_);
     layer_ = nullptr;
     layerItems_.clear();
