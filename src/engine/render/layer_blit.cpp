@@ -40,13 +40,26 @@ void copyRowPlain(uint32_t* out, const uint32_t* base, int n) {
 }
 
 #ifdef ESCAPE_ROOM_X86
-// Eight pixels at a time: red and blue, then green and alpha, in 16-bit lanes; a run of eight
-// opaque pixels is copied as it is.
+// Eight pixels of `s` over `b` (whose alpha is ignored): red and blue, then green and alpha,
+// in 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i b) {
+    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101);
+    b = _mm256_or_si256(b, _mm256_set1_epi32(int(kOpaque)));
+    const __m256i a = _mm256_srli_epi32(s, 24);
+    const __m256i na = _mm256_sub_epi32(low, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    __m256i rb = _mm256_and_si256(b, low);
+    __m256i ga = _mm256_and_si256(_mm256_srli_epi16(b, 8), low);
+    rb = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(rb, na), half), spread);
+    ga = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(ga, na), half), spread);
+    return _mm256_adds_epu8(s, _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)));
+}
+
+// Eight pixels at a time, a run of eight opaque pixels copied as it is; the last few of a
+// row through a mask.
 __attribute__((target("avx2"))) void overRowWide(uint32_t* out, const uint32_t* src,
                                                  const uint32_t* base, int n) {
     const __m256i opaque = _mm256_set1_epi32(int(kOpaque));
-    const __m256i low = _mm256_set1_epi32(0x00FF00FF);
-    const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
@@ -54,18 +67,15 @@ __attribute__((target("avx2"))) void overRowWide(uint32_t* out, const uint32_t* 
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), s);
             continue;
         }
-        const __m256i b = _mm256_or_si256(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i)), opaque);
-        const __m256i a = _mm256_srli_epi32(s, 24);
-        const __m256i na = _mm256_sub_epi32(low, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
-        __m256i rb = _mm256_and_si256(b, low);
-        __m256i ga = _mm256_and_si256(_mm256_srli_epi16(b, 8), low);
-        rb = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(rb, na), half), spread);
-        ga = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(ga, na), half), spread);
-        const __m256i under = _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_adds_epu8(s, under));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), over8(s, b));
     }
-    overRowPlain(out + i, src + i, base + i, n - i);
+    if (i == n) return;
+    const __m256i mask =
+        _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+    const __m256i b = _mm256_maskload_epi32(reinterpret_cast<const int*>(base + i), mask);
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(out + i), mask, over8(s, b));
 }
 
 __attribute__((target("avx2"))) void copyRowWide(uint32_t* out, const uint32_t* base, int n) {
@@ -80,10 +90,17 @@ __attribute__((target("avx2"))) void copyRowWide(uint32_t* out, const uint32_t* 
 }
 #endif
 
-uint32_t* rowOf(cairo_surface_t* s, int y) {
-    return reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
-                                       size_t(y) * size_t(cairo_image_surface_get_stride(s)));
-}
+// The rows of an image surface.
+struct Rows {
+    unsigned char* data;
+    size_t stride;
+    explicit Rows(cairo_surface_t* s)
+        : data(cairo_image_surface_get_data(s)), stride(size_t(cairo_image_surface_get_stride(s))) {
+    }
+    uint32_t* operator[](int y) const {
+        return reinterpret_cast<uint32_t*>(data + size_t(y) * stride);
+    }
+};
 
 PixelRect meet(const PixelRect& a, const PixelRect& b) {
     const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -108,9 +125,8 @@ void blendOverLayer(cairo_surface_t* target, cairo_surface_t* layer, const Pixel
                            cairo_image_surface_get_height(target)};
     const PixelRect area = meet(r, screen);
     if (area.w <= 0 || area.h <= 0) return;
-    const PixelRect over =
-        meet(area, {ix, iy, cairo_image_surface_get_width(image),
-                    cairo_image_surface_get_height(image)});
+    const PixelRect over = meet(area, {ix, iy, cairo_image_surface_get_width(image),
+                                       cairo_image_surface_get_height(image)});
     auto overRow = overRowPlain;
     auto copyRow = copyRowPlain;
 #ifdef ESCAPE_ROOM_X86
@@ -121,15 +137,16 @@ void blendOverLayer(cairo_surface_t* target, cairo_surface_t* layer, const Pixel
     cairo_surface_flush(target);
     cairo_surface_flush(layer);
     cairo_surface_flush(image);
+    const Rows targetRows(target), layerRows(layer), imageRows(image);
     for (int y = area.y; y < area.y + area.h; ++y) {
-        uint32_t* out = rowOf(target, y);
-        const uint32_t* base = rowOf(layer, y);
+        uint32_t* out = targetRows[y];
+        const uint32_t* base = layerRows[y];
         if (over.w <= 0 || y < over.y || y >= over.y + over.h) {
             copyRow(out + area.x, base + area.x, area.w);
             continue;
         }
         copyRow(out + area.x, base + area.x, over.x - area.x);
-        overRow(out + over.x, rowOf(image, y - iy) + (over.x - ix), base + over.x, over.w);
+        overRow(out + over.x, imageRows[y - iy] + (over.x - ix), base + over.x, over.w);
         const int end = over.x + over.w;
         copyRow(out + end, base + end, area.x + area.w - end);
     }

@@ -8,16 +8,6 @@
 
 namespace eng::detail {
 
-void mix(uint64_t& h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-}
-
-void mix(uint64_t& h, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    mix(h, bits);
-}
-
 void mix(uint64_t& h, const Paint& p) {
     mix(h, uint64_t(p.kind));
     if (p.kind == Paint::None) return;
