@@ -29,14 +29,19 @@ uint32_t* row(cairo_surface_t* s, int y) {
                                        size_t(y) * size_t(cairo_image_surface_get_stride(s)));
 }
 
-// Premultiplied pixels of every alpha: fully clear, fully opaque and all between.
+// Premultiplied pixels of every alpha: fully clear, fully opaque and all between, mixed and
+// in runs (most rows start clear, then turn opaque, as a sprite's edges do).
 cairo_surface_t* sprite(int w, int h, unsigned seed) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     cairo_surface_flush(s);
     std::mt19937 rng(seed);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            uint32_t a = rng() % 4 == 0 ? 255 : rng() % 5 == 0 ? 0 : rng() % 256;
+            const bool mixed = y % 3 == 0 || x >= w / 2;
+            uint32_t a = !mixed           ? (x < w / 4 ? 0 : 255)
+                         : rng() % 4 == 0 ? 255
+                         : rng() % 5 == 0 ? 0
+                                          : rng() % 256;
             uint32_t px = a << 24;
             for (int shift : {0, 8, 16})
                 px |= (a ? rng() % (a + 1) : 0) << shift;

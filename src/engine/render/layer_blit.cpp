@@ -40,35 +40,38 @@ void copyRowPlain(uint32_t* out, const uint32_t* base, int n) {
 }
 
 #ifdef ESCAPE_ROOM_X86
-// Eight pixels of `s` over `b` (whose alpha is ignored): red and blue, then green and alpha,
-// in 16-bit lanes.
+// Eight pixels of `s` over `b`: red and blue, then green and alpha, in 16-bit lanes, each
+// times 255 less the pixel's alpha; the alpha comes out opaque, as `b` is taken to be.
 __attribute__((target("avx2"))) inline __m256i over8(__m256i s, __m256i b) {
     const __m256i low = _mm256_set1_epi32(0x00FF00FF);
     const __m256i half = _mm256_set1_epi16(0x80), spread = _mm256_set1_epi16(0x101);
-    b = _mm256_or_si256(b, _mm256_set1_epi32(int(kOpaque)));
-    const __m256i a = _mm256_srli_epi32(s, 24);
-    const __m256i na = _mm256_sub_epi32(low, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
+    // Each pixel's alpha byte into both of its 16-bit lanes.
+    const __m256i alphas =
+        _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
+                         7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i na = _mm256_sub_epi16(low, _mm256_shuffle_epi8(s, alphas));
     __m256i rb = _mm256_and_si256(b, low);
-    __m256i ga = _mm256_and_si256(_mm256_srli_epi16(b, 8), low);
+    __m256i ga = _mm256_srli_epi16(b, 8);
     rb = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(rb, na), half), spread);
     ga = _mm256_mulhi_epu16(_mm256_adds_epu16(_mm256_mullo_epi16(ga, na), half), spread);
-    return _mm256_adds_epu8(s, _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)));
+    const __m256i sum = _mm256_adds_epu8(s, _mm256_or_si256(rb, _mm256_slli_epi16(ga, 8)));
+    return _mm256_or_si256(sum, _mm256_set1_epi32(int(kOpaque)));
 }
 
-// Eight pixels at a time, a run of eight opaque pixels copied as it is; the last few of a
-// row through a mask.
+// Eight pixels at a time: a run of eight opaque pixels is copied as it is, one of eight clear
+// ones leaves the layer; the last few of a row go through a mask.
 __attribute__((target("avx2"))) void overRowWide(uint32_t* out, const uint32_t* src,
                                                  const uint32_t* base, int n) {
     const __m256i opaque = _mm256_set1_epi32(int(kOpaque));
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        if (_mm256_testc_si256(s, opaque)) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), s);
-            continue;
+        __m256i px = s;
+        if (!_mm256_testc_si256(s, opaque)) {
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
+            px = _mm256_testz_si256(s, opaque) ? _mm256_or_si256(b, opaque) : over8(s, b);
         }
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), over8(s, b));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), px);
     }
     if (i == n) return;
     const __m256i mask =
