@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <cstring>
 
 namespace eng::detail {
 
@@ -67,8 +68,15 @@ void drawObject(cairo_t* cr, const DisplayObject& obj, const DrawCtx* ctx);
 void drawObjectAt(cairo_t* cr, const DisplayObject& obj, const Matrix& own, const DrawCtx* ctx);
 
 // --- hashes (shape_cache.cpp) ---
-void mix(uint64_t& h, uint64_t v);
-void mix(uint64_t& h, double v);
+// Folds `v` into the hash `h` (inline: a draw's list mixes a few dozen values an object).
+inline void mix(uint64_t& h, uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+}
+inline void mix(uint64_t& h, double v) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    mix(h, bits);
+}
 void mix(uint64_t& h, const Paint& p);
 // Everything about a shape's paths that decides its pixels, drawn at `alpha`.
 uint64_t hashOf(const std::vector<Path>& paths, double alpha);

@@ -4,6 +4,7 @@
 
 #include "engine/render/display_list.h"
 #include "engine/render/draw_internal.h"
+#include "engine/render/layer_blit.h"
 #include "engine/render/shape_cache.h"
 
 #include <algorithm>
@@ -222,15 +223,20 @@ bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
             if (r.w <= 0 || r.h <= 0) continue;
             cairo_save(cr);
             clipTo(cr, r);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            if (!layerItems_.empty())
-                cairo_set_source_surface(cr, layer_, 0, 0);
-            else
-                cairo_set_source_rgb(cr, 1, 1, 1);
-            cairo_paint(cr);
-            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            // Over the layer, a sprite from its image is blended as the layer is copied.
+            size_t from = layerItems_.size();
+            if (layerItems_.empty() || !cache || !list_->standalone() || !onePassBlendPays() ||
+                !paintLayerWithFirstImage(surface_, layer_, *list_, from, r, *cache, &from)) {
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+                if (!layerItems_.empty())
+                    cairo_set_source_surface(cr, layer_, 0, 0);
+                else
+                    cairo_set_source_rgb(cr, 1, 1, 1);
+                cairo_paint(cr);
+                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+            }
             if (list_->standalone()) {
-                for (size_t i = layerItems_.size(); i < items.size(); ++i)
+                for (size_t i = from; i < items.size(); ++i)
                     drawUncovered(cr, items, i, items.size(), r, ctx);
             } else {
                 ctx.area = rectOf(r);
