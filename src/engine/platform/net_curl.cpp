@@ -2,8 +2,9 @@
 // requests and picks up outcomes; the worker never runs game code (apart from the wake-up
 // function, which only nudges the event loop). With nothing in flight the worker sleeps until
 // it is handed work, so an idle game's network never wakes. libcurl, and all it brings, is
-// loaded by the worker when the first request comes, so neither start-up nor the event thread
-// waits for it; without it every request fails with the loader's reason.
+// loaded by the worker, which starts with the first request that may begin (after the game's
+// first frame, see Http::hold), so neither start-up nor the event thread waits for it; without
+// it every request fails with the loader's reason.
 #include "engine/platform/late_library.h"
 #include "engine/platform/net.h"
 
@@ -154,10 +155,7 @@ class CurlHttp final : public Http {
             std::lock_guard lock(mu_);
             incoming_.push_back({id, url, options});
         }
-        if (!worker_.joinable()) {
-            worker_ = std::thread([this] { run(); });
-            pthread_setname_np(worker_.native_handle(), "http worker");
-        }
+        if (!held_) startWorker();
         wakeWorker();
         return id;
     }
@@ -214,6 +212,12 @@ class CurlHttp final : public Http {
         wake_ = std::move(wake);
     }
 
+    void hold() override { held_ = true; }
+    void release() override {
+        held_ = false;
+        if (!waiting_.empty()) startWorker();
+    }
+
   private:
     struct Request {
         uint64_t id;
@@ -226,6 +230,13 @@ class CurlHttp final : public Http {
     };
 
     // The worker waits on `work_` while nothing runs and in curl_multi_poll otherwise.
+    // The worker, with the first request that may begin; it loads libcurl itself.
+    void startWorker() {
+        if (worker_.joinable()) return;
+        worker_ = std::thread([this] { run(); });
+        pthread_setname_np(worker_.native_handle(), "http worker");
+    }
+
     // Before the worker has its multi handle it has not begun waiting in curl_multi_poll.
     void wakeWorker() {
         work_.notify_one();
@@ -401,6 +412,7 @@ class CurlHttp final : public Http {
 
     // Event thread only.
     uint64_t nextId_ = 1;
+    bool held_ = false;
     std::map<uint64_t, std::function<void(const HttpResult&)>> waiting_;
 
     // Shared, under mu_.

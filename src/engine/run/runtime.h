@@ -49,7 +49,11 @@ class Runtime {
     RatingPrompt& rating() { return *rating_; }
 
     void setAudio(std::unique_ptr<Audio> a) { audio_ = std::move(a); }
-    void setHttp(std::unique_ptr<Http> h) { http_ = std::move(h); }
+    // Held until the first frame is drawn (Http::hold).
+    void setHttp(std::unique_ptr<Http> h) {
+        http_ = std::move(h);
+        if (http_ && frames_ == 0) http_->hold();
+    }
     void setPlatform(std::unique_ptr<Platform> p) { platform_ = std::move(p); }
     void setRating(std::unique_ptr<RatingPrompt> r) { rating_ = std::move(r); }
 
