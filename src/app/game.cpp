@@ -40,7 +40,11 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
     rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
 #endif
     if (opts.headless) {
-        rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(assets, sounds)));
+        // Each sound's file is read when the sound first plays.
+        rt->setAudio(std::make_unique<eng::RecordingAudio>(
+            std::function<double(const std::string&)>([assets, sounds](const std::string& id) {
+                return eng::soundDurationMs(assets, sounds, id);
+            })));
         rt->setPlatform(eng::makeHeadlessPlatform(rt->stage(), opts.back));
     } else {
         // The sound device opens once the first frame is shown (a web page's takes tens of
