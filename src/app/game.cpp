@@ -39,6 +39,9 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
 #else
     rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
 #endif
+    // The probe asked for at start goes out once the first frame is drawn: starting the network
+    // (loading its library) does not compete with the first screen.
+    rt->http().hold();
     if (opts.headless) {
         // Each sound's file is read when the sound first plays.
         rt->setAudio(std::make_unique<eng::RecordingAudio>(

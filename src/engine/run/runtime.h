@@ -49,11 +49,8 @@ class Runtime {
     RatingPrompt& rating() { return *rating_; }
 
     void setAudio(std::unique_ptr<Audio> a) { audio_ = std::move(a); }
-    // Held until the first frame is drawn (Http::hold).
-    void setHttp(std::unique_ptr<Http> h) {
-        http_ = std::move(h);
-        if (http_ && frames_ == 0) http_->hold();
-    }
+    // A client held (Http::hold) before the first frame is released once it is drawn.
+    void setHttp(std::unique_ptr<Http> h) { http_ = std::move(h); }
     void setPlatform(std::unique_ptr<Platform> p) { platform_ = std::move(p); }
     void setRating(std::unique_ptr<RatingPrompt> r) { rating_ = std::move(r); }
 
