@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -307,49 +308,62 @@ struct ScriptFile {
     }
 };
 
+// The middle of `values` (the mean of the two middle ones for an even count).
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Process start to the first frame drawn, headless: the run ends right after drawing it
+// (ESCAPE_ROOM_FIRST_PRESENT_ONLY), and the script's next line would fail, so a run that
+// went past its first frame is no success. Each iteration times the floors (a process doing
+// nothing, a program linking the game's libraries) in turn with the game, so that all three
+// meet the machine in the same state; the ratios are of medians.
 void BM_HeadlessFirstFrame(benchmark::State& state) {
-    ScriptFile script("frames 1\n");
+    ScriptFile script("frames 1\nshot /nonexistent-folder/first-frame.png\n");
     if (script.path.empty()) {
         state.SkipWithError("cannot write the script file");
         return;
     }
     // No network: the probe goes to a port that refuses at once.
-    std::vector<std::string> game = {GAME_BINARY,   "--headless",
-                                     "--script",    script.path,
-                                     "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
-    std::vector<std::string> nothing = {"/bin/true"};
-    std::vector<std::string> linked = {EMPTY_LINKED};
+    std::vector<std::string> game = {"/usr/bin/env", "ESCAPE_ROOM_FIRST_PRESENT_ONLY=1",
+                                     GAME_BINARY,    "--headless",
+                                     "--script",     script.path,
+                                     "--probe-url",  "http://127.0.0.1:9/amfphp/gateway.php"};
+    // The floors through the same env, as the game.
+    std::vector<std::string> nothing = {"/usr/bin/env", "/bin/true"};
+    std::vector<std::string> linked = {"/usr/bin/env", EMPTY_LINKED};
     RunResult warm = run(game); // the first run pays for a cold disk cache
     if (!warm.ok) {
-        state.SkipWithError("the game binary did not run the script (build escape-room first)");
+        state.SkipWithError("the game did not end at its first drawn frame (build escape-room)");
         return;
     }
-    double spawnSeconds = 0, linkedSeconds = 0;
-    long linkedKb = 0;
-    for (int i = 0; i < 5; ++i) {
-        spawnSeconds += run(nothing).seconds / 5;
-        RunResult l = run(linked);
-        linkedSeconds += l.seconds / 5;
-        linkedKb = std::max(linkedKb, l.maxRssKb);
-    }
-    long peakKb = 0;
-    double total = 0;
+    run(linked);
+    std::vector<double> gameS, spawnS, linkedS;
+    long peakKb = 0, linkedKb = 0;
     for (auto _ : state) {
+        RunResult l = run(linked);
         RunResult r = run(game);
-        if (!r.ok) {
-            state.SkipWithError("a headless run failed");
+        RunResult n = run(nothing);
+        if (!r.ok || !l.ok) {
+            state.SkipWithError("a headless run or the empty program failed");
             return;
         }
         state.SetIterationTime(r.seconds);
-        total += r.seconds;
+        gameS.push_back(r.seconds);
+        linkedS.push_back(l.seconds);
+        spawnS.push_back(n.seconds);
         peakKb = std::max(peakKb, r.maxRssKb);
+        linkedKb = std::max(linkedKb, l.maxRssKb);
     }
-    double mean = total / double(state.iterations());
-    state.counters["first_frame_ms"] = mean * 1e3;
+    const double game1 = median(gameS), spawn1 = median(spawnS), linked1 = median(linkedS);
+    state.counters["first_frame_ms"] = game1 * 1e3;
     state.counters["peak_rss_MiB"] = double(peakKb) / 1024;
-    state.counters["ratio_to_spawn"] = spawnSeconds > 0 ? mean / spawnSeconds : 0;
-    state.counters["empty_linked_ms"] = linkedSeconds * 1e3;
-    state.counters["ratio_to_empty_linked"] = linkedSeconds > 0 ? mean / linkedSeconds : 0;
+    state.counters["ratio_to_spawn"] = spawn1 > 0 ? game1 / spawn1 : 0;
+    state.counters["empty_linked_ms"] = linked1 * 1e3;
+    state.counters["ratio_to_empty_linked"] = linked1 > 0 ? game1 / linked1 : 0;
     state.counters["rss_ratio_to_empty_linked"] = linkedKb ? double(peakKb) / linkedKb : 0;
 }
 
@@ -678,20 +692,24 @@ void BM_WindowFirstPresent(benchmark::State& state) {
         state.SkipWithError("the game or the minimal window program did not present a frame");
         return;
     }
-    double gameSeconds = 0, floorSeconds = 0;
+    // The floor in turn with the game, each round; the ratio is of medians.
+    std::vector<double> gameS, floorS;
     long gameKb = 0;
-    int rounds = 0;
     for (auto _ : state) {
-        RunResult a = run(game), b = run(floor);
+        RunResult b = run(floor), a = run(game);
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("a run did not present its first frame");
+            return;
+        }
         state.SetIterationTime(a.seconds);
-        gameSeconds += a.seconds;
-        floorSeconds += b.seconds;
+        gameS.push_back(a.seconds);
+        floorS.push_back(b.seconds);
         gameKb = std::max(gameKb, a.maxRssKb);
-        ++rounds;
     }
-    state.counters["first_present_ms"] = gameSeconds / rounds * 1e3;
-    state.counters["minimal_window_ms"] = floorSeconds / rounds * 1e3;
-    state.counters["ratio_to_minimal_window"] = gameSeconds / floorSeconds;
+    const double game1 = median(gameS), floor1 = median(floorS);
+    state.counters["first_present_ms"] = game1 * 1e3;
+    state.counters["minimal_window_ms"] = floor1 * 1e3;
+    state.counters["ratio_to_minimal_window"] = floor1 > 0 ? game1 / floor1 : 0;
     state.counters["peak_rss_MiB"] = double(gameKb) / 1024;
 }
 
@@ -712,7 +730,7 @@ BENCHMARK(BM_StartScreenFrame)
     ->Iterations(60)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFirstFrame)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinePuzzle)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithTheRoom)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -738,4 +756,4 @@ BENCHMARK(BM_PlaythroughMemory)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WindowFirstPresent)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WindowFirstPresent)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -39,8 +39,9 @@ install(DIRECTORY ${ICON_DIR}/ DESTINATION share/icons/hicolor)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/escape-room.6 DESTINATION share/man/man6)
 
 # The Debian package: the files above under /usr, the binary stripped, and as dependencies
-# the packages of the libraries the game links, as dpkg-shlibdeps finds them; besides those
-# only the font the game's text is laid out in.
+# the packages of the libraries the game links, as dpkg-shlibdeps finds them, the packages of
+# those it opens on first use (cmake/LateLibraries.cmake: dpkg-shlibdeps cannot see them), and
+# the font the game's text is laid out in.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME escape-room)
 set(CPACK_PACKAGE_VERSION 1.0.0)
@@ -55,13 +56,15 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-dejavu-core)
+set(PACKAGE_DEPENDS fonts-dejavu-core ${LATE_PACKAGES})
+list(JOIN PACKAGE_DEPENDS ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)
 
 # The install and package tests run `cmake --install` and cpack on this build tree.
 if(TARGET test_e2e)
+  list(JOIN LATE_SONAMES " " LATE_SONAME_LIST)
   target_compile_definitions(test_e2e PRIVATE CMAKE_COMMAND="${CMAKE_COMMAND}"
-    CPACK_COMMAND="${CMAKE_CPACK_COMMAND}")
+    CPACK_COMMAND="${CMAKE_CPACK_COMMAND}" LATE_SONAMES="${LATE_SONAME_LIST}")
   add_dependencies(test_e2e icons)
 endif()

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #ifdef __EMSCRIPTEN__
 #include "web/page_query.h"
 #include "web/test_hooks.h"
@@ -253,6 +254,14 @@ int main(int argc, char** argv) try {
         opts.saveFile = run.save;
         auto rt = makeGame(lib, opts);
         rt->start();
+        // Start-up benchmarks time a headless run to its first frame drawn, as a window's run
+        // to its first frame shown, and no further.
+        if (std::getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY"))
+            rt->afterFrame = [&rt] {
+                eng::Renderer(rt->stage().stageWidth(), rt->stage().stageHeight())
+                    .draw(rt->stage());
+                std::_Exit(0);
+            };
         eng::ScriptHooks hooks = headlessHooks(
             *rt, [](const eng::Renderer& picture, const std::string& png, std::string* error) {
                 std::string why;

@@ -39,8 +39,15 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
 #else
     rt->setHttp(eng::makeCurlHttp(settings().httpTimeoutMs));
 #endif
+    // The probe asked for at start goes out once the first frame is drawn: starting the network
+    // (loading its library) does not compete with the first screen.
+    rt->http().hold();
     if (opts.headless) {
-        rt->setAudio(std::make_unique<eng::RecordingAudio>(eng::soundDurationsMs(assets, sounds)));
+        // Each sound's file is read when the sound first plays.
+        rt->setAudio(std::make_unique<eng::RecordingAudio>(
+            std::function<double(const std::string&)>([assets, sounds](const std::string& id) {
+                return eng::soundDurationMs(assets, sounds, id);
+            })));
         rt->setPlatform(eng::makeHeadlessPlatform(rt->stage(), opts.back));
     } else {
         // The sound device opens once the first frame is shown (a web page's takes tens of

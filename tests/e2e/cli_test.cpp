@@ -138,6 +138,27 @@ TEST(Cli, PathsMatchClassesAndWildcards) {
     EXPECT_EQ(json::parse(lines[1])["screen"], "game");
 }
 
+// What the start-up benchmark times: with ESCAPE_ROOM_FIRST_PRESENT_ONLY a headless run goes
+// as far as its first frame (drawn, then the run ends at once with status 0), no shorter and no
+// further, wherever that frame comes in the script.
+TEST(Cli, FirstPresentOnlyEndsAHeadlessRunAtItsFirstFrame) {
+    const struct {
+        const char* script;
+        size_t lines; // state lines printed before the first frame
+    } cases[] = {
+        {"state\nframes 1\nstate\n", 1},
+        {"state\nstate\nframes 3\nstate\n", 2},
+        {"frames 1\nshot /nonexistent-folder/first.png\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        RunResult r = runGame(headless(c.script), {}, 60, {"ESCAPE_ROOM_FIRST_PRESENT_ONLY=1"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.lines().size(), c.lines) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
 TEST(Cli, ShotWritesAPngOfTheStageSize) {
     std::string png = writeTemp("shot.png", "");
     RunResult r = runGame({"--headless", "--size", "640x400", "--script",

@@ -225,7 +225,21 @@ TEST(Package, UnpackedPlaysTheWholeGameOnItsOwnAssets) {
         EXPECT_TRUE(named) << (*it)[1] << " (in " << holders.size() << " packages) is not in "
                            << depends;
     }
-    EXPECT_GE(libraries, 8) << "SDL2, SDL2_mixer, cairo, curl, pugixml, png, jpeg, freetype...";
+    EXPECT_GE(libraries, 5) << "SDL2, cairo, pugixml, png, freetype...";
+    // The libraries it opens on first use (the sound, the network, JPEG icons) are no NEEDED
+    // entry of the program, yet the package must bring them.
+    std::istringstream late(LATE_SONAMES);
+    int opened = 0;
+    for (std::string soname; late >> soname; ++opened) {
+        EXPECT_EQ(linked.out.find(soname), std::string::npos) << soname << " is linked";
+        const std::set<std::string> holders = packagesHolding(soname, play);
+        bool named = false;
+        for (const auto& p : holders)
+            named = named || depended.count(p);
+        EXPECT_TRUE(named) << soname << " (in " << holders.size() << " packages) is not in "
+                           << depends;
+    }
+    EXPECT_EQ(opened, 3) << LATE_SONAMES;
 
     // The whole game, from a working folder of its own with the script copied into it.
     fs::copy_file(fs::path(SOURCE_DIR) / "tests/e2e/whole_game.txt", play / "whole_game.txt");

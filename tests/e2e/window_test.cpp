@@ -13,6 +13,7 @@
 
 #include "engine/render/render.h"
 
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -373,11 +374,24 @@ TEST_F(Window, ArrowKeysTurnTheWallsTheWheelTurnsTheBarAndTheHandShowsWhatTakesA
 struct RestCase {
     const char* label;
     std::vector<std::string> sound;
-    bool device; // a device opens (the music plays through it)
+    bool device;              // a device opens (the music plays through it)
+    bool brokenMixer = false; // the mixer's library found first is no library
 };
 class WindowAtRest : public Window, public ::testing::WithParamInterface<RestCase> {
   protected:
-    WindowAtRest() { sound = GetParam().sound; }
+    WindowAtRest() {
+        sound = GetParam().sound;
+        if (!GetParam().brokenMixer) return;
+        char dir[] = "/tmp/er-mixer-XXXXXX";
+        if (!mkdtemp(dir)) return;
+        libraries_ = dir;
+        std::ofstream(libraries_ / "libSDL2_mixer-2.0.so.0") << "not a library";
+        sound.push_back("LD_LIBRARY_PATH=" + libraries_.string());
+    }
+    ~WindowAtRest() override {
+        if (!libraries_.empty()) std::filesystem::remove_all(libraries_);
+    }
+    std::filesystem::path libraries_;
 };
 
 TEST_P(WindowAtRest, WakesOnlyForTheClock) {
@@ -391,6 +405,11 @@ TEST_P(WindowAtRest, WakesOnlyForTheClock) {
     ASSERT_EQ(state()["screen"], "game");
     ASSERT_TRUE(showsTheSame(clock())) << "in the room, the bar set up";
     EXPECT_EQ(player.err().find("audio: no sound") == std::string::npos, c.device) << player.err();
+    if (c.brokenMixer) {
+        EXPECT_NE(player.err().find("audio: no sound (cannot load libSDL2_mixer-2.0.so.0 ("),
+                  std::string::npos)
+            << player.err();
+    }
     const bool music = c.device && state()["music"].get<bool>();
     std::this_thread::sleep_for(1500ms); // a second after the last input and animation
     // A wake is a switch in which a thread gave up the processor to wait. Those in which the
@@ -428,7 +447,9 @@ INSTANTIATE_TEST_SUITE_P(
         // ALSA with a configuration that names no device: SDL's audio starts, no device opens.
         RestCase{"NoDevice", {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=/dev/null"}, false},
         RestCase{"DeviceIntoNothing", {"SDL_AUDIODRIVER=dummy"}, true},
-        RestCase{"DeviceIntoAFile", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}, true}),
+        RestCase{"DeviceIntoAFile", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}, true},
+        // The mixer's library cannot be loaded: the game plays on in silence.
+        RestCase{"NoMixer", {"SDL_AUDIODRIVER=dummy"}, false, true}),
     cases::byName);
 
 } // namespace

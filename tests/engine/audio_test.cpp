@@ -246,6 +246,37 @@ TEST_F(WavDurations, ComeFromTheHeaderAndUnreadableFilesAreLeftOut) {
     EXPECT_NEAR(real.at("bg"), 19200, 1); // the music is eight bars at 100 beats a minute
 }
 
+// A headless run reads each sound's file when the sound first plays, once, and a sound whose
+// file is unreadable or missing plays nothing, as when all were read at the start.
+TEST_F(WavDurations, AreReadOnFirstPlayOnlyOnceEach) {
+    const std::map<std::string, std::string> files = {
+        {"mono", file("mono.wav", riff(fmtChunk({}) + chunk("data", 22050, 22050)))},
+        {"text", file("text.wav", "this is not a sound at all, just words")},
+        {"missing", "missing.wav"},
+    };
+    std::map<std::string, int> reads;
+    RecordingAudio audio(std::function<double(const std::string&)>([&](const std::string& id) {
+        ++reads[id];
+        return soundDurationMs(dir_.string(), files, id);
+    }));
+    EXPECT_TRUE(reads.empty()) << "nothing is read before a sound plays";
+    for (int round = 0; round < 2; ++round) {
+        audio.setTime(1000.0 * round);
+        const ChannelId ch = audio.play("mono", 0, 1.0);
+        ASSERT_NE(ch, 0u);
+        audio.setTime(1000.0 * round + 499);
+        EXPECT_TRUE(audio.playing(ch));
+        audio.setTime(1000.0 * round + 500);
+        EXPECT_FALSE(audio.playing(ch));
+        for (const char* silent : {"text", "missing", "nowhere"})
+            EXPECT_EQ(audio.play(silent, 0, 1.0), 0u) << silent;
+    }
+    const std::map<std::string, int> once = {
+        {"mono", 1}, {"text", 1}, {"missing", 1}, {"nowhere", 1}};
+    EXPECT_EQ(reads, once);
+    EXPECT_EQ(audio.history().size(), 2u) << "only the sounds that play are recorded";
+}
+
 // ------------------------------------------------------------------------------------------
 // The SDL_mixer backend on SDL's dummy device: it plays, in real time, into nothing.
 

@@ -384,9 +384,14 @@ TEST_F(NetTest, CancelPreventsDelivery) {
 }
 
 // With nothing in flight the worker sleeps until it is handed a request: it does not wake by
-// itself, neither before the first request nor after the last.
+// itself after the last request, and before the first there is no worker (nor libcurl) at all.
 TEST_F(NetTest, AnIdleWorkerDoesNotWake) {
     auto http = eng::makeCurlHttp(20000);
+    auto hasWorker = [] {
+        for (auto& [id, t] : threadSwitches(getpid()))
+            if (t.name == "http worker") return true;
+        return false;
+    };
     auto worker = [] {
         for (auto& [id, t] : threadSwitches(getpid()))
             if (t.name == "http worker") return t.switches();
@@ -399,7 +404,8 @@ TEST_F(NetTest, AnIdleWorkerDoesNotWake) {
         std::this_thread::sleep_for(1500ms);
         return worker() - before;
     };
-    EXPECT_LE(idleWakes(), 1) << "before the first request";
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(hasWorker()) << "before the first request";
     auto r = fetch(*http, url("/hello"));
     ASSERT_TRUE(r.has_value());
     EXPECT_TRUE(r->ok);

@@ -29,9 +29,10 @@ class GameTest : public ::testing::Test {
     // The saved game's file, as --save gives it; empty: none is read or written.
     std::string saveFile;
 
-    // Starts the game; the probe goes to `probeUrl` (a refusing port by default).
+    // Starts the game; the probe goes to `probeUrl` (a refusing port by default). Then the
+    // game runs for `firstMs` (none: not even its first frame).
     void startGame(const std::string& probeUrl = refusedUrl("/amfphp/gateway.php"), int w = 1280,
-                   int h = 768) {
+                   int h = 768, double firstMs = 200) {
         MyVar::resetch();
         MyVar::gcount = 0;
         MyVar::cframe.reset();
@@ -49,7 +50,7 @@ class GameTest : public ::testing::Test {
         game = makeGame(eng::Library::load(ASSETS_DIR),
                         GameOptions{true, w, h, "", systemBack, saveFile});
         game->start();
-        wait(200);
+        if (firstMs > 0) wait(firstMs);
     }
     void TearDown() override { game.reset(); }
 

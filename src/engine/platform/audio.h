@@ -53,6 +53,9 @@ std::unique_ptr<Audio> makeLateAudio(std::function<std::unique_ptr<Audio>()> ope
 class RecordingAudio : public Audio {
   public:
     explicit RecordingAudio(std::map<std::string, double> durationsMs = {});
+    // Each sound's duration found on its first play by `durationMs` (negative: no such sound),
+    // so that a headless start reads no sound file it does not play.
+    explicit RecordingAudio(std::function<double(const std::string& id)> durationMs);
     struct Played {
         std::string id;
         int64_t repeats;
@@ -76,7 +79,8 @@ class RecordingAudio : public Audio {
         std::string id;
         double volume, endsAt;
     };
-    std::map<std::string, double> durations_;
+    std::map<std::string, double> durations_; // negative: no sound
+    std::function<double(const std::string&)> durationOf_;
     std::map<ChannelId, Live> live_;
     std::vector<Played> started_, history_;
     ChannelId next_ = 1;
@@ -88,5 +92,9 @@ class RecordingAudio : public Audio {
 // for the recording backend; files that are unreadable or not inside the folder are left out.
 std::map<std::string, double> soundDurationsMs(const std::string& folder,
                                                const std::map<std::string, std::string>& files);
+// The same for the one file of sound `id` in `files`: negative when it has none, or its file
+// is unreadable or not inside the folder.
+double soundDurationMs(const std::string& folder, const std::map<std::string, std::string>& files,
+                       const std::string& id);
 
 } // namespace eng

@@ -12,6 +12,7 @@
 #include "engine/platform/audio.h"
 
 #include "engine/core/safe_io.h"
+#include "engine/platform/late_library.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -32,6 +33,38 @@ constexpr int kChannels = 32;
 constexpr int64_t kForever = int64_t(1) << 30; // at or above: loop for ever
 constexpr ChannelId kChannelBits = 6;          // 2^6 > kChannels: the music is kChannels
 constexpr int kMusic = kChannels;
+// The mixer and its codecs are loaded when the sound device first opens, after the first frame.
+#ifndef ESCAPE_ROOM_MIXER_SONAME
+#define ESCAPE_ROOM_MIXER_SONAME "libSDL2_mixer-2.0.so.0"
+#endif
+#define MIXER_FUNCTIONS(X)                                                                         \
+    X(OpenAudioDevice, Mix_OpenAudioDevice)                                                        \
+    X(CloseAudio, Mix_CloseAudio)                                                                  \
+    X(AllocateChannels, Mix_AllocateChannels)                                                      \
+    X(LoadWAV_RW, Mix_LoadWAV_RW)                                                                  \
+    X(FreeChunk, Mix_FreeChunk)                                                                    \
+    X(LoadMUS_RW, Mix_LoadMUS_RW)                                                                  \
+    X(FreeMusic, Mix_FreeMusic)                                                                    \
+    X(PlayChannel, Mix_PlayChannel)                                                                \
+    X(PlayMusic, Mix_PlayMusic)                                                                    \
+    X(HaltChannel, Mix_HaltChannel)                                                                \
+    X(HaltMusic, Mix_HaltMusic)                                                                    \
+    X(Playing, Mix_Playing)                                                                        \
+    X(PlayingMusic, Mix_PlayingMusic)                                                              \
+    X(Volume, Mix_Volume)                                                                          \
+    X(VolumeMusic, Mix_VolumeMusic)
+
+struct Mixer {
+    MIXER_FUNCTIONS(ESCAPE_ROOM_LATE_MEMBER)
+};
+
+const Mixer* mixer(std::string* why) {
+    static const LateTable<Mixer> table(ESCAPE_ROOM_MIXER_SONAME, [](LateLibrary& lib, Mixer& fns) {
+        MIXER_FUNCTIONS(ESCAPE_ROOM_LATE_RESOLVE)
+    });
+    return table.get(why);
+}
+
 // Says why a sound file does not play, its name and the library's words escaped.
 void cannotLoad(const std::string& path, const std::string& why) {
     std::fprintf(stderr, "audio: cannot load %s (%s)\n", printable(path, 400).c_str(),
@@ -67,14 +100,20 @@ class MixerAudio final : public Audio {
   public:
     MixerAudio(const std::string& folder, const std::map<std::string, std::string>& files)
         : folder_(folder), files_(files) {
+        std::string why;
+        mix_ = mixer(&why);
+        if (!mix_) {
+            std::fprintf(stderr, "audio: no sound (%s)\n", why.c_str());
+            return;
+        }
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             std::fprintf(stderr, "audio: no sound (%s)\n", printable(SDL_GetError()).c_str());
             return;
         }
         // The mixer runs at the rate and format the sounds are made in, so nothing is
         // converted when they load; SDL adapts the device behind it.
-        if (Mix_OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
-            std::fprintf(stderr, "audio: no sound (%s)\n", printable(Mix_GetError()).c_str());
+        if (mix_->OpenAudioDevice(kSoundRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
+            std::fprintf(stderr, "audio: no sound (%s)\n", printable(SDL_GetError()).c_str());
             // Without a device the game is silent; SDL's audio would only keep a thread
             // watching for devices to come.
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -82,18 +121,18 @@ class MixerAudio final : public Audio {
         }
         subsystem_ = true;
         open_ = true;
-        Mix_AllocateChannels(kChannels);
+        mix_->AllocateChannels(kChannels);
         generation_.assign(kChannels + 1, 0);
     }
 
     ~MixerAudio() override {
         if (open_) {
-            Mix_HaltChannel(-1);
-            Mix_HaltMusic();
+            mix_->HaltChannel(-1);
+            mix_->HaltMusic();
             for (auto& [id, chunk] : chunks_)
-                if (chunk) Mix_FreeChunk(chunk);
-            if (music_) Mix_FreeMusic(music_);
-            Mix_CloseAudio();
+                if (chunk) mix_->FreeChunk(chunk);
+            if (music_) mix_->FreeMusic(music_);
+            mix_->CloseAudio();
         }
         if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
@@ -108,29 +147,29 @@ class MixerAudio final : public Audio {
         if (!chunk) return 0;
         // Choose the free channel here, so that its volume is set before the sound starts.
         int ch = 0;
-        while (ch < kChannels && Mix_Playing(ch))
+        while (ch < kChannels && mix_->Playing(ch))
             ++ch;
         if (ch == kChannels) return 0; // every channel busy: this effect is dropped
         const int loops = int(std::max<int64_t>(repeats, 0));
-        Mix_Volume(ch, mixVolume(volume));
-        if (Mix_PlayChannel(ch, chunk, loops) < 0) return 0;
+        mix_->Volume(ch, mixVolume(volume));
+        if (mix_->PlayChannel(ch, chunk, loops) < 0) return 0;
         return (++generation_[size_t(ch)] << kChannelBits) | ChannelId(ch);
     }
 
     void setVolume(ChannelId id, double volume) override {
         const int ch = current(id);
         if (ch == kMusic)
-            Mix_VolumeMusic(mixVolume(volume));
+            mix_->VolumeMusic(mixVolume(volume));
         else if (ch >= 0)
-            Mix_Volume(ch, mixVolume(volume));
+            mix_->Volume(ch, mixVolume(volume));
     }
 
     bool playing(ChannelId id) const override { return current(id) >= 0; }
 
     void stopAll() override {
         if (!open_) return;
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        mix_->HaltChannel(-1);
+        mix_->HaltMusic();
     }
 
   private:
@@ -139,30 +178,30 @@ class MixerAudio final : public Audio {
         if (!open_ || id == 0) return -1;
         const ChannelId ch = id & ((ChannelId(1) << kChannelBits) - 1);
         if (ch > ChannelId(kMusic) || generation_[ch] != id >> kChannelBits) return -1;
-        if (ch == ChannelId(kMusic)) return Mix_PlayingMusic() ? kMusic : -1;
-        return Mix_Playing(int(ch)) ? int(ch) : -1;
+        if (ch == ChannelId(kMusic)) return mix_->PlayingMusic() ? kMusic : -1;
+        return mix_->Playing(int(ch)) ? int(ch) : -1;
     }
 
     // Streams `id` from its file, looping, in place of any music before it. A file that does
     // not open stays silent and is not tried again.
     ChannelId playMusic(const std::string& id, double volume) {
         if (musicId_ != id) {
-            Mix_HaltMusic();
-            if (music_) Mix_FreeMusic(music_);
+            mix_->HaltMusic();
+            if (music_) mix_->FreeMusic(music_);
             music_ = nullptr;
             musicId_ = id;
             const auto file = files_.find(id);
             if (file == files_.end()) return 0;
             std::string error;
             if (SDL_RWops* rw = openMusicFile(folder_, file->second, &error)) {
-                music_ = Mix_LoadMUS_RW(rw, 1);
-                if (!music_) error = Mix_GetError();
+                music_ = mix_->LoadMUS_RW(rw, 1);
+                if (!music_) error = SDL_GetError();
             }
             if (!music_) cannotLoad(pathOf(file->second), error);
         }
         if (!music_) return 0;
-        Mix_VolumeMusic(mixVolume(volume));
-        if (Mix_PlayMusic(music_, -1) < 0) return 0;
+        mix_->VolumeMusic(mixVolume(volume));
+        if (mix_->PlayMusic(music_, -1) < 0) return 0;
         return (++generation_[kMusic] << kChannelBits) | ChannelId(kMusic);
     }
 
@@ -176,8 +215,8 @@ class MixerAudio final : public Audio {
         std::string error;
         if (auto bytes = readFileInside(folder_, file->second, kMaxSoundFileBytes, &error)) {
             SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), int(bytes->size()));
-            chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr; // decoded into the chunk's own memory
-            if (!chunk) error = Mix_GetError();
+            chunk = rw ? mix_->LoadWAV_RW(rw, 1) : nullptr; // decoded into the chunk's own memory
+            if (!chunk) error = SDL_GetError();
         }
         if (!chunk) cannotLoad(pathOf(file->second), error);
         chunks_[id] = chunk;
@@ -195,6 +234,7 @@ class MixerAudio final : public Audio {
     std::string musicId_; // the sound id `music_` was opened for
     Mix_Music* music_ = nullptr;
     std::vector<ChannelId> generation_;
+    const Mixer* mix_ = nullptr; // while open_, the mixer's functions
     bool subsystem_ = false, open_ = false;
 };
 

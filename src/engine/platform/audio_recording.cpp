@@ -63,12 +63,19 @@ double wavDurationMs(std::string_view file) {
 
 } // namespace
 
+double soundDurationMs(const std::string& folder, const std::map<std::string, std::string>& files,
+                       const std::string& id) {
+    const auto path = files.find(id);
+    if (path == files.end()) return -1;
+    const auto file = readFileInside(folder, path->second, kMaxSoundFileBytes);
+    return file ? wavDurationMs(*file) : -1;
+}
+
 std::map<std::string, double> soundDurationsMs(const std::string& folder,
                                                const std::map<std::string, std::string>& files) {
     std::map<std::string, double> out;
     for (const auto& [id, path] : files) {
-        const auto file = readFileInside(folder, path, kMaxSoundFileBytes);
-        const double ms = file ? wavDurationMs(*file) : -1;
+        const double ms = soundDurationMs(folder, files, id);
         if (ms >= 0) out[id] = ms; // an unreadable file is no sound at all
     }
     return out;
@@ -77,9 +84,13 @@ std::map<std::string, double> soundDurationsMs(const std::string& folder,
 RecordingAudio::RecordingAudio(std::map<std::string, double> durationsMs)
     : durations_(std::move(durationsMs)) {}
 
+RecordingAudio::RecordingAudio(std::function<double(const std::string& id)> durationMs)
+    : durationOf_(std::move(durationMs)) {}
+
 ChannelId RecordingAudio::play(const std::string& id, int64_t repeats, double volume) {
-    const auto d = durations_.find(id);
-    if (d == durations_.end()) return 0;
+    auto d = durations_.find(id);
+    if (d == durations_.end() && durationOf_) d = durations_.emplace(id, durationOf_(id)).first;
+    if (d == durations_.end() || d->second < 0) return 0;
     const ChannelId ch = next_++;
     const double v = clampVolume(volume);
     const double endsAt = repeats >= kForever

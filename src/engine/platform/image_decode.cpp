@@ -3,17 +3,52 @@
 // taken; a file that ends early is refused as soon as a read runs past its end, and neither
 // library writes a word to the output (their warnings and errors stay with the decode).
 #include "engine/core/display.h"
+#include "engine/platform/late_library.h"
 #include "engine/platform/net.h"
 
 #include <csetjmp>
 #include <cstdio>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <mutex>
 #include <png.h>
 
 namespace eng {
 
 namespace {
+
+// libpng is cairo's too, so it is loaded with the program; libjpeg only for the first JPEG icon.
+#ifndef ESCAPE_ROOM_JPEG_SONAME
+#define ESCAPE_ROOM_JPEG_SONAME "libjpeg.so.62"
+#endif
+#define JPEG_FUNCTIONS(X)                                                                          \
+    X(std_error, jpeg_std_error)                                                                   \
+    X(CreateDecompress, jpeg_CreateDecompress)                                                     \
+    X(destroy_decompress, jpeg_destroy_decompress)                                                 \
+    X(mem_src, jpeg_mem_src)                                                                       \
+    X(read_header, jpeg_read_header)                                                               \
+    X(calc_output_dimensions, jpeg_calc_output_dimensions)                                         \
+    X(start_decompress, jpeg_start_decompress)                                                     \
+    X(read_scanlines, jpeg_read_scanlines)                                                         \
+    X(finish_decompress, jpeg_finish_decompress)
+
+struct Jpeg {
+    JPEG_FUNCTIONS(ESCAPE_ROOM_LATE_MEMBER)
+};
+
+// libjpeg's functions; without them a JPEG is refused as a broken one is, said once on stderr.
+const Jpeg* jpegLibrary() {
+    static const LateTable<Jpeg> table(ESCAPE_ROOM_JPEG_SONAME, [](LateLibrary& lib, Jpeg& fns) {
+        JPEG_FUNCTIONS(ESCAPE_ROOM_LATE_RESOLVE)
+    });
+    std::string why;
+    const Jpeg* fns = table.get(&why);
+    static std::once_flag said;
+    if (!fns)
+        std::call_once(said,
+                       [&] { std::fprintf(stderr, "icons: no JPEG icons (%s)\n", why.c_str()); });
+    return fns;
+}
 
 // At most so many scans of a progressive JPEG: each scan walks the whole image again, and a
 // few bytes make a scan.
@@ -89,7 +124,7 @@ void jpegProgress(j_common_ptr c) {
 
 // Reads the rows of a started decode into premultiplied ARGB32 (every pixel opaque). The row
 // buffer is the decoder's own, so that a failure's jump leaves nothing of ours behind.
-void readJpegRows(jpeg_decompress_struct& d, Image& img) {
+void readJpegRows(const Jpeg& jpeg, jpeg_decompress_struct& d, Image& img) {
     const bool cmyk = d.out_color_space == JCS_CMYK;
     // Adobe's CMYK files store their inks inverted.
     const bool inverted = cmyk && d.saw_Adobe_marker;
@@ -98,7 +133,7 @@ void readJpegRows(jpeg_decompress_struct& d, Image& img) {
                                              d.output_width * JDIMENSION(step), 1);
     while (d.output_scanline < d.output_height) {
         size_t y = d.output_scanline;
-        if (jpeg_read_scanlines(&d, rows, 1) != 1) break;
+        if (jpeg.read_scanlines(&d, rows, 1) != 1) break;
         uint32_t* out = &img.pixels[y * size_t(img.width)];
         for (size_t x = 0; x < size_t(img.width); ++x) {
             const JSAMPLE* p = rows[0] + x * step;
@@ -117,17 +152,18 @@ void readJpegRows(jpeg_decompress_struct& d, Image& img) {
 // One JPEG decode: the decoder, its error handling and its progress check, in one place that
 // outlives the steps below and lets the decoder go however the decode ends.
 struct JpegDecode {
+    const Jpeg& jpeg;
     jpeg_decompress_struct d{};
     JpegErrors errors;
     jpeg_progress_mgr progress{};
 
-    JpegDecode() {
-        d.err = jpeg_std_error(&errors.mgr);
+    explicit JpegDecode(const Jpeg& fns) : jpeg(fns) {
+        d.err = jpeg.std_error(&errors.mgr);
         errors.mgr.error_exit = jpegFailed;
         errors.mgr.emit_message = jpegMessage;
         progress.progress_monitor = jpegProgress;
     }
-    ~JpegDecode() { jpeg_destroy_decompress(&d); }
+    ~JpegDecode() { jpeg.destroy_decompress(&d); }
     JpegDecode(const JpegDecode&) = delete;
     JpegDecode& operator=(const JpegDecode&) = delete;
 };
@@ -138,31 +174,33 @@ struct JpegDecode {
 // The size judged is the frame header that jpeg_read_header took, the one the decode uses.
 bool readJpegHeader(JpegDecode& j, const std::string& bytes, int maxSide) {
     if (setjmp(j.errors.failed)) return false;
-    jpeg_create_decompress(&j.d);
+    j.jpeg.CreateDecompress(&j.d, JPEG_LIB_VERSION, sizeof(j.d));
     j.d.progress = &j.progress;
-    jpeg_mem_src(&j.d, reinterpret_cast<const unsigned char*>(bytes.data()),
-                 static_cast<unsigned long>(bytes.size()));
-    if (jpeg_read_header(&j.d, TRUE) != JPEG_HEADER_OK || j.errors.cutShort ||
+    j.jpeg.mem_src(&j.d, reinterpret_cast<const unsigned char*>(bytes.data()),
+                   static_cast<unsigned long>(bytes.size()));
+    if (j.jpeg.read_header(&j.d, TRUE) != JPEG_HEADER_OK || j.errors.cutShort ||
         !fits(j.d.image_width, j.d.image_height, maxSide))
         return false;
     const bool inks = j.d.jpeg_color_space == JCS_CMYK || j.d.jpeg_color_space == JCS_YCCK;
     j.d.out_color_space = inks ? JCS_CMYK : JCS_RGB;
-    jpeg_calc_output_dimensions(&j.d);
+    j.jpeg.calc_output_dimensions(&j.d);
     return fits(j.d.output_width, j.d.output_height, maxSide);
 }
 
 // Decodes into `img`, already of the output's size: true when every row came.
 bool readJpegPixels(JpegDecode& j, Image& img) {
     if (setjmp(j.errors.failed)) return false;
-    jpeg_start_decompress(&j.d);
-    readJpegRows(j.d, img);
+    j.jpeg.start_decompress(&j.d);
+    readJpegRows(j.jpeg, j.d, img);
     if (j.d.output_scanline != j.d.output_height) return false;
-    jpeg_finish_decompress(&j.d);
+    j.jpeg.finish_decompress(&j.d);
     return true;
 }
 
 std::shared_ptr<Image> decodeJpeg(const std::string& bytes, int maxSide) {
-    JpegDecode j;
+    const Jpeg* jpeg = jpegLibrary();
+    if (!jpeg) return nullptr;
+    JpegDecode j(*jpeg);
     std::shared_ptr<Image> img;
     if (readJpegHeader(j, bytes, maxSide)) {
         img = std::make_shared<Image>();

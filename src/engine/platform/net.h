@@ -58,6 +58,11 @@ class Http {
     virtual int poll(int waitMs = 0) = 0;
     // Called from the worker thread when an outcome is ready (to wake an idle event loop).
     virtual void setWakeup(std::function<void()> wake) = 0;
+    // Between hold() and release() requests are taken but none begins: the runtime holds its
+    // client until the game's first frame is drawn, so that starting the network (loading its
+    // library) does not compete with the first screen. A client never held begins at once.
+    virtual void hold() {}
+    virtual void release() {}
 };
 
 std::unique_ptr<Http> makeCurlHttp(long timeoutMs);

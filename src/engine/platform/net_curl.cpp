@@ -1,21 +1,26 @@
 // HTTP GET on one libcurl worker thread driving a multi handle. The event thread only queues
 // requests and picks up outcomes; the worker never runs game code (apart from the wake-up
 // function, which only nudges the event loop). With nothing in flight the worker sleeps until
-// it is handed work, so an idle game's network never wakes.
+// it is handed work, so an idle game's network never wakes. libcurl, and all it brings, is
+// loaded by the worker, which starts with the first request that may begin (after the game's
+// first frame, see Http::hold), so neither start-up nor the event thread waits for it; without
+// it every request fails with the loader's reason.
+#include "engine/platform/late_library.h"
 #include "engine/platform/net.h"
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <pthread.h>
-#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -28,16 +33,47 @@ constexpr int kMaxRedirects = 5;
 // curl_multi_wakeup cut it short); with none running it waits for work without a time-out.
 constexpr int kWorkerWaitMs = 500;
 
-void globalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
-            throw std::runtime_error("curl_global_init failed");
+#ifndef ESCAPE_ROOM_CURL_SONAME
+#define ESCAPE_ROOM_CURL_SONAME "libcurl.so.4"
+#endif
+#define CURL_FUNCTIONS(X)                                                                          \
+    X(global_init, curl_global_init)                                                               \
+    X(easy_init, curl_easy_init)                                                                   \
+    X(easy_cleanup, curl_easy_cleanup)                                                             \
+    X(easy_setopt, curl_easy_setopt)                                                               \
+    X(easy_getinfo, curl_easy_getinfo)                                                             \
+    X(easy_strerror, curl_easy_strerror)                                                           \
+    X(multi_init, curl_multi_init)                                                                 \
+    X(multi_cleanup, curl_multi_cleanup)                                                           \
+    X(multi_add_handle, curl_multi_add_handle)                                                     \
+    X(multi_remove_handle, curl_multi_remove_handle)                                               \
+    X(multi_perform, curl_multi_perform)                                                           \
+    X(multi_poll, curl_multi_poll)                                                                 \
+    X(multi_wakeup, curl_multi_wakeup)                                                             \
+    X(multi_info_read, curl_multi_info_read)
+
+struct Curl {
+    CURL_FUNCTIONS(ESCAPE_ROOM_LATE_MEMBER)
+};
+
+// libcurl's functions, set up for the whole process once; nullptr with the reason in *why.
+const Curl* curlLibrary(std::string* why) {
+    static const LateTable<Curl> table(ESCAPE_ROOM_CURL_SONAME, [](LateLibrary& lib, Curl& fns) {
+        CURL_FUNCTIONS(ESCAPE_ROOM_LATE_RESOLVE)
     });
+    const Curl* curl = table.get(why);
+    if (!curl) return nullptr;
+    static const bool initialised = curl->global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    if (!initialised) {
+        *why = "curl_global_init failed";
+        return nullptr;
+    }
+    return curl;
 }
 
 // One transfer, owned by the worker from the moment it picks the request up.
 struct Transfer {
+    const Curl* curl = nullptr;
     uint64_t id = 0;
     CURL* easy = nullptr;
     HttpOptions options;
@@ -61,7 +97,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     if (t->options.statusOnly) {
         // A body of a response whose headers did not stop the transfer (one that named a
         // redirect curl did not take): its status is the answer.
-        curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->stoppedAt);
+        t->curl->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &t->stoppedAt);
         return 0;
     }
     if (n > t->options.maxBody - t->body.size()) {
@@ -83,7 +119,7 @@ size_t readHeader(char* data, size_t size, size_t count, void* user) {
     bool blank = n == 0 || data[0] == '\r' || data[0] == '\n';
     if (!blank) return n;
     long status = 0;
-    curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
+    t->curl->easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
     if (status < 200 || (status >= 300 && status <= 399 && t->redirects)) return n;
     t->stoppedAt = status;
     return 0;
@@ -91,15 +127,11 @@ size_t readHeader(char* data, size_t size, size_t count, void* user) {
 
 class CurlHttp final : public Http {
   public:
-    explicit CurlHttp(long timeoutMs) : timeoutMs_(timeoutMs > 0 ? timeoutMs : 1) {
-        globalInit();
-        multi_ = curl_multi_init();
-        if (!multi_) throw std::runtime_error("curl_multi_init failed");
-        worker_ = std::thread([this] { run(); });
-        pthread_setname_np(worker_.native_handle(), "http worker");
-    }
+    // Nothing of libcurl's is touched until the first request: the worker starts then.
+    explicit CurlHttp(long timeoutMs) : timeoutMs_(timeoutMs > 0 ? timeoutMs : 1) {}
 
     ~CurlHttp() override {
+        if (!worker_.joinable()) return;
         {
             std::lock_guard lock(mu_);
             stop_ = true;
@@ -107,11 +139,11 @@ class CurlHttp final : public Http {
         wakeWorker();
         worker_.join();
         for (auto& [id, t] : running_) {
-            curl_multi_remove_handle(multi_, t->easy);
-            curl_easy_cleanup(t->easy);
+            curl_->multi_remove_handle(multi_, t->easy);
+            curl_->easy_cleanup(t->easy);
         }
         running_.clear();
-        curl_multi_cleanup(multi_);
+        if (multi_) curl_->multi_cleanup(multi_);
     }
 
     using Http::get;
@@ -123,6 +155,7 @@ class CurlHttp final : public Http {
             std::lock_guard lock(mu_);
             incoming_.push_back({id, url, options});
         }
+        if (!held_) startWorker();
         wakeWorker();
         return id;
     }
@@ -179,6 +212,12 @@ class CurlHttp final : public Http {
         wake_ = std::move(wake);
     }
 
+    void hold() override { held_ = true; }
+    void release() override {
+        held_ = false;
+        if (!waiting_.empty()) startWorker();
+    }
+
   private:
     struct Request {
         uint64_t id;
@@ -191,14 +230,30 @@ class CurlHttp final : public Http {
     };
 
     // The worker waits on `work_` while nothing runs and in curl_multi_poll otherwise.
+    // The worker, with the first request that may begin; it loads libcurl itself.
+    void startWorker() {
+        if (worker_.joinable()) return;
+        worker_ = std::thread([this] { run(); });
+        pthread_setname_np(worker_.native_handle(), "http worker");
+    }
+
+    // Before the worker has its multi handle it has not begun waiting in curl_multi_poll.
     void wakeWorker() {
         work_.notify_one();
-        curl_multi_wakeup(multi_);
+        if (ready_.load(std::memory_order_acquire)) curl_->multi_wakeup(multi_);
     }
 
     // ---- worker thread ----
 
     void run() {
+        std::string why;
+        curl_ = curlLibrary(&why);
+        if (curl_) {
+            multi_ = curl_->multi_init();
+            if (!multi_) why = "curl_multi_init failed";
+        }
+        if (!multi_) return refuseAll("no network (" + why + ")");
+        ready_.store(true, std::memory_order_release);
         for (;;) {
             std::vector<Request> start;
             std::vector<uint64_t> drop;
@@ -218,9 +273,30 @@ class CurlHttp final : public Http {
                 begin(r);
 
             int still = 0;
-            curl_multi_perform(multi_, &still);
+            curl_->multi_perform(multi_, &still);
             collect();
-            if (!running_.empty()) curl_multi_poll(multi_, nullptr, 0, kWorkerWaitMs, nullptr);
+            if (!running_.empty()) curl_->multi_poll(multi_, nullptr, 0, kWorkerWaitMs, nullptr);
+        }
+    }
+
+    // Without libcurl: every request fails at once with `why`, said once on stderr as well.
+    void refuseAll(const std::string& why) {
+        std::fprintf(stderr, "network: %s\n", why.c_str());
+        for (;;) {
+            std::vector<Request> refused;
+            {
+                std::unique_lock lock(mu_);
+                work_.wait(lock, [this] { return stop_ || !incoming_.empty(); });
+                if (stop_) return;
+                refused.assign(incoming_.begin(), incoming_.end());
+                incoming_.clear();
+                cancels_.clear();
+            }
+            for (auto& r : refused) {
+                HttpResult res;
+                res.error = why;
+                publish(r.id, std::move(res));
+            }
         }
     }
 
@@ -228,7 +304,8 @@ class CurlHttp final : public Http {
         auto t = std::make_unique<Transfer>();
         t->id = r.id;
         t->options = r.options;
-        t->easy = curl_easy_init();
+        t->curl = curl_;
+        t->easy = curl_->easy_init();
         if (!t->easy) {
             HttpResult res;
             res.error = "could not start the request";
@@ -236,32 +313,32 @@ class CurlHttp final : public Http {
             return;
         }
         CURL* e = t->easy;
-        curl_easy_setopt(e, CURLOPT_URL, r.url.c_str());
-        curl_easy_setopt(e, CURLOPT_HTTPGET, 1L);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_->easy_setopt(e, CURLOPT_URL, r.url.c_str());
+        curl_->easy_setopt(e, CURLOPT_HTTPGET, 1L);
+        curl_->easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl_->easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_->easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(kMaxRedirects));
+        curl_->easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_->easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         // One time-out for the whole exchange: a server that drips its answer a byte at a time
         // is cut off like one that never answers.
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs_);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs_);
+        curl_->easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs_);
+        curl_->easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs_);
         // An announced length over the limit fails before any body is read; a status-only
         // request stops before the body, whatever its length.
         if (!t->options.statusOnly)
-            curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
-                             static_cast<curl_off_t>(t->options.maxBody));
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl decodes
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "EscapeRoom/1.0");
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, readHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, t.get());
-        if (curl_multi_add_handle(multi_, e) != CURLM_OK) {
-            curl_easy_cleanup(e);
+            curl_->easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE,
+                               static_cast<curl_off_t>(t->options.maxBody));
+        curl_->easy_setopt(e, CURLOPT_ACCEPT_ENCODING, ""); // whatever this libcurl decodes
+        curl_->easy_setopt(e, CURLOPT_USERAGENT, "EscapeRoom/1.0");
+        curl_->easy_setopt(e, CURLOPT_WRITEFUNCTION, writeBody);
+        curl_->easy_setopt(e, CURLOPT_WRITEDATA, t.get());
+        curl_->easy_setopt(e, CURLOPT_HEADERFUNCTION, readHeader);
+        curl_->easy_setopt(e, CURLOPT_HEADERDATA, t.get());
+        curl_->easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
+        curl_->easy_setopt(e, CURLOPT_PRIVATE, t.get());
+        if (curl_->multi_add_handle(multi_, e) != CURLM_OK) {
+            curl_->easy_cleanup(e);
             HttpResult res;
             res.error = "could not start the request";
             publish(r.id, std::move(res));
@@ -273,29 +350,29 @@ class CurlHttp final : public Http {
     void abort(uint64_t id) {
         auto it = running_.find(id);
         if (it == running_.end()) return; // finished already; poll() drops its outcome
-        curl_multi_remove_handle(multi_, it->second->easy);
-        curl_easy_cleanup(it->second->easy);
+        curl_->multi_remove_handle(multi_, it->second->easy);
+        curl_->easy_cleanup(it->second->easy);
         running_.erase(it);
     }
 
     void collect() {
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(multi_, &left)) {
+        while (CURLMsg* msg = curl_->multi_info_read(multi_, &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             Transfer* t = nullptr;
-            curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
+            curl_->easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
             if (!t) continue;
             publish(t->id, finish(*t, msg->data.result));
             CURL* e = t->easy;
-            curl_multi_remove_handle(multi_, e);
-            curl_easy_cleanup(e);
+            curl_->multi_remove_handle(multi_, e);
+            curl_->easy_cleanup(e);
             running_.erase(t->id);
         }
     }
 
-    static HttpResult finish(Transfer& t, CURLcode code) {
+    HttpResult finish(Transfer& t, CURLcode code) {
         HttpResult res;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &res.status);
+        curl_->easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &res.status);
         if (code == CURLE_WRITE_ERROR && t.stoppedAt > 0) {
             res.status = t.stoppedAt; // stopped on purpose once the status was known
             code = CURLE_OK;
@@ -304,10 +381,10 @@ class CurlHttp final : public Http {
             if (t.tooBig || code == CURLE_FILESIZE_EXCEEDED)
                 res.error = bodyLimitText(t.options.maxBody);
             else if (code == CURLE_OPERATION_TIMEDOUT)
-                res.error =
-                    std::string("timed out: ") + (t.error[0] ? t.error : curl_easy_strerror(code));
+                res.error = std::string("timed out: ") +
+                            (t.error[0] ? t.error : curl_->easy_strerror(code));
             else
-                res.error = t.error[0] ? t.error : curl_easy_strerror(code);
+                res.error = t.error[0] ? t.error : curl_->easy_strerror(code);
             return res;
         }
         res.body = std::move(t.body);
@@ -328,10 +405,14 @@ class CurlHttp final : public Http {
     }
 
     const long timeoutMs_;
+    // Set by the worker before it serves anything; ready_ once both are there.
+    const Curl* curl_ = nullptr;
     CURLM* multi_ = nullptr;
+    std::atomic<bool> ready_{false};
 
     // Event thread only.
     uint64_t nextId_ = 1;
+    bool held_ = false;
     std::map<uint64_t, std::function<void(const HttpResult&)>> waiting_;
 
     // Shared, under mu_.
@@ -347,7 +428,7 @@ class CurlHttp final : public Http {
     // Worker only.
     std::map<uint64_t, std::unique_ptr<Transfer>> running_;
 
-    std::thread worker_; // started once everything above exists, joined before it goes
+    std::thread worker_; // started with the first request, joined before the rest goes
 };
 
 } // namespace

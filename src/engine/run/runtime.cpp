@@ -73,6 +73,8 @@ void Runtime::frame() {
     ++frames_;
     if (gameWatch) gameWatch();
     if (afterFrame) afterFrame();
+    // The first frame is drawn (a window showed its first before any frame ticked).
+    if (frames_ == 1 && http_) http_->release();
 }
 
 void Runtime::backKey() {
@@ -98,8 +100,10 @@ bool Runtime::busy() const {
 // Holds virtual time back to real time while a request is in flight. Returns 0 once time may
 // move on to `t`; without `mayWait`, where it would wait it returns how far ahead virtual time
 // is instead.
+// The first frame is never held back: the requests made at start have not begun yet
+// (Http::hold).
 double Runtime::paceTo(double t, bool mayWait) {
-    if (!http_) return 0;
+    if (!http_ || frames_ == 0) return 0;
     while (http_->inFlight() > 0) {
         if (!paced_) {
             paced_ = true;

@@ -49,6 +49,7 @@ class Runtime {
     RatingPrompt& rating() { return *rating_; }
 
     void setAudio(std::unique_ptr<Audio> a) { audio_ = std::move(a); }
+    // A client held (Http::hold) before the first frame is released once it is drawn.
     void setHttp(std::unique_ptr<Http> h) { http_ = std::move(h); }
     void setPlatform(std::unique_ptr<Platform> p) { platform_ = std::move(p); }
     void setRating(std::unique_ptr<RatingPrompt> r) { rating_ = std::move(r); }
