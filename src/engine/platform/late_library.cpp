@@ -8,17 +8,15 @@
 
 namespace eng {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 // The loader's own words, on one line.
 std::string loaderSays() {
-#ifdef __EMSCRIPTEN__
-    return "not in this build";
-#else
     const char* said = dlerror();
     return printable(said ? said : "unknown reason", 400);
-#endif
 }
 } // namespace
+#endif
 
 LateLibrary::LateLibrary(const std::string& soname) : soname_(soname) {
 #ifndef __EMSCRIPTEN__

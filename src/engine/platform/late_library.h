@@ -46,7 +46,7 @@ class LateLibrary {
 
   private:
     std::string soname_, problem_;
-    void* handle_ = nullptr;
+    [[maybe_unused]] void* handle_ = nullptr; // none in the web build
     bool kept_ = false;
 };
 
