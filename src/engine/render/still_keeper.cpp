@@ -43,8 +43,13 @@ void StillKeeper::plan(const Stage& stage, const std::vector<AheadFrame>& frames
         while (top->parent())
             top = top->parent();
         if (top != &stage) continue;
-        addClipFrame(*f.clip->definition(), f.frame, deviceOf(*f.clip), 0, f.clip);
+        const Matrix device = deviceOf(*f.clip);
+        addClipFrame(*f.clip->definition(), f.frame, device, 0, f.clip);
+        for (const ObjPtr& child : f.clip->children()) // what stays, shown or not
+            addLive(*child, device, true, 0);
     }
+    // What is on screen now and has no image yet: the next view redraws it too.
+    addLive(stage, Matrix{}, false, 0);
     // The same image may be wanted by several views: once is enough.
     std::set<ShapeCache::Key> seen;
     std::erase_if(jobs_, [&](const Job& j) { return !seen.insert(j.key).second; });
@@ -87,23 +92,49 @@ void StillKeeper::addSpan(const Library& lib, const Span& span, int frame, const
         addClipFrame(*def, 1, m, depth + 1, nullptr);
         return;
     }
-    if (def->kind != SymbolDef::ShapeKind || def->paths.empty()) return;
+    if (def->kind == SymbolDef::ShapeKind) // the library outlives the plan
+        addShape(std::shared_ptr<const std::vector<Path>>(std::shared_ptr<void>(), &def->paths),
+                 p.alpha, local, parent);
+}
+
+void StillKeeper::addShape(std::shared_ptr<const std::vector<Path>> paths, double alpha,
+                           const Matrix& local, const Matrix& parent) {
+    if (paths->empty()) return;
+    const Matrix m = local.then(parent);
     Shape probe;
-    probe.paths = def->paths;
+    probe.paths = *paths;
     const Rect device = deviceBounds(probe, m, false);
     const Rect screen{0, 0, double(w_), double(h_)};
     if (device.isNull || !device.intersects(screen) ||
         !ShapeCache::worthKeeping(probe, device, screen.w * screen.h))
         return;
-    const double alpha = std::min(p.alpha, 1.0);
+    alpha = std::min(alpha, 1.0);
     // The hash and key the display list gives the shape when it shows; the transform as cairo
     // multiplies it when the shape is drawn under its parent's.
-    uint64_t hash = hashOf(def->paths, 1.0);
+    uint64_t hash = hashOf(*paths, 1.0);
     mix(hash, alpha);
     cairo_matrix_t own = toCairo(local), under = toCairo(parent), cm;
     cairo_matrix_multiply(&cm, &own, &under);
-    jobs_.push_back(Job{&def->paths, cm, alpha, ShapeCache::keyOf(hash, toCairo(m)),
+    jobs_.push_back(Job{std::move(paths), cm, alpha, ShapeCache::keyOf(hash, toCairo(m)),
                         std::max(device.w * device.h, 1.0)});
+}
+
+void StillKeeper::addLive(const DisplayObject& obj, const Matrix& parent, bool hiddenToo,
+                          int depth) {
+    if ((!obj.visible() && !hiddenToo) || !(obj.alpha() > 0) || depth > kDeepest) return;
+    const Matrix local = obj.matrix();
+    if (!drawable(local)) return;
+    // A picture of its own (a colour transform, a glow, a faded container) is drawn whole.
+    const Container* c = obj.asContainer();
+    if (!obj.colorTransform().identity() || obj.glow() || (c && obj.alpha() < 1)) return;
+    if (c) {
+        const Matrix m = local.then(parent);
+        for (const ObjPtr& child : c->children())
+            addLive(*child, m, false, depth + 1);
+    } else if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+        addShape(std::make_shared<const std::vector<Path>>(shape->paths), obj.alpha(), local,
+                 parent);
+    }
 }
 
 bool StillKeeper::step(ShapeCache& cache) {

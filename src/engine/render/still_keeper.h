@@ -2,7 +2,9 @@
 // while the game rests, so that the first frame of such a view blits them instead of
 // rasterising its art. The game names the views as frames of its clips (AheadFrame); their
 // art is read from the library's definitions of what those frames place, without building
-// any display object, and lands in the renderer's shape cache within its budget.
+// any display object; what stays on the stage across the change (the screen's own parts,
+// buttons a view shows) is read where it stands. It lands in the renderer's shape cache within
+// its budget.
 #pragma once
 
 #include "engine/core/assets.h"
@@ -11,6 +13,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
 namespace eng::detail {
@@ -28,7 +31,8 @@ class StillKeeper {
 
   private:
     struct Job {
-        const std::vector<Path>* paths;
+        // The library's own paths, or a copy of a shape's on the stage (which may go first).
+        std::shared_ptr<const std::vector<Path>> paths;
         cairo_matrix_t device; // as cairo draws it
         double alpha;
         ShapeCache::Key key;
@@ -36,6 +40,12 @@ class StillKeeper {
     };
     void addClipFrame(const SymbolDef& def, int frame, const Matrix& device, int depth,
                       const Clip* live);
+    // A shape with these paths at `alpha`, drawn under `parent` with its own transform `local`.
+    void addShape(std::shared_ptr<const std::vector<Path>> paths, double alpha, const Matrix& local,
+                  const Matrix& parent);
+    // What stands on the stage now: `obj` and what it holds, as drawn where it stands (hidden
+    // parts too when `hiddenToo`, at the first level: buttons a view shows).
+    void addLive(const DisplayObject& obj, const Matrix& parent, bool hiddenToo, int depth);
     void addSpan(const Library& lib, const Span& span, int frame, const Matrix& parent, int depth);
 
     std::vector<Job> jobs_;
