@@ -640,14 +640,16 @@ void BM_WholePlaythrough(benchmark::State& state) {
 }
 
 // Peak memory of the whole playthrough, headless, as its own process, against the resident
-// size of a program that links the same libraries and does nothing.
+// size of a program that links the same libraries and does nothing. Drawn (range 2 = 1): the
+// same played by room_sheet --play, every changed frame drawn as a window draws it and drawn
+// ahead whenever the game rests, every cache included.
 void BM_PlaythroughMemory(benchmark::State& state) {
-    std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    const std::string script = std::string(SOURCE_DIR) + "/tests/e2e/whole_game.txt";
+    const std::string w = std::to_string(state.range(0)), h = std::to_string(state.range(1));
     std::vector<std::string> game = {
-        GAME_BINARY,   "--headless",
-        "--script",    std::string(SOURCE_DIR) + "/tests/e2e/whole_game.txt",
-        "--size",      size,
-        "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
+        GAME_BINARY, "--headless", "--script",    script,
+        "--size",    w + "x" + h,  "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
+    if (state.range(2)) game = {ROOM_SHEET, "--play", script, w, h};
     long gameKb = 0, emptyKb = 0;
     for (auto _ : state) {
         RunResult a = run(game), b = run({EMPTY_LINKED});
@@ -751,8 +753,10 @@ BENCHMARK(BM_DoorOpening)
 BENCHMARK(BM_TenthOfTheScreen)->Args({1920, 1080})->Iterations(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholePlaythrough)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlaythroughMemory)
-    ->Args({1280, 768})
-    ->Args({1920, 1080})
+    ->ArgNames({"w", "h", "drawn"})
+    ->Args({1280, 768, 0})
+    ->Args({1920, 1080, 0})
+    ->Args({1920, 1080, 1})
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -6,16 +6,23 @@
 //     room_sheet --walk               the start walk at 1280 x 768, drawn as a window draws
 //                                     it: after every frame that changed, half a second a view
 //     room_sheet --stay               as long on the start screen (the walk's baseline)
+//     room_sheet --play SCRIPT W H    a script played at W x H, every changed frame drawn as a
+//                                     window draws it, and drawn ahead whenever it rests
 #include "app/game.h"
 #include "app/settings.h"
 #include "engine/render/render.h"
+#include "engine/run/script.h"
 #include "play/PlayScreen.h"
 #include "shell/Shell.h"
 #include "state/MyVar.h"
 
 #include <cairo.h>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,14 +110,45 @@ void openEverything() {
          "book1_hitted",    "book_1_hitted"});
 }
 
+// A script played as a window plays it: every frame that changed is drawn, and whenever
+// nothing moves the views one tap away are drawn ahead.
+int playDrawn(const char* script, int w, int h) {
+    std::ifstream in(script);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+        std::fprintf(stderr, "room_sheet: cannot read %s\n", script);
+        return 1;
+    }
+    settings().probeUrl = "http://127.0.0.1:9/amfphp/gateway.php";
+    settings().promoServer = settings().videoPolicyHost = settings().videoPlayerHost =
+        "http://127.0.0.1:9";
+    auto game = makeGame(eng::Library::load(ASSETS_DIR), GameOptions{true, w, h, ""});
+    eng::Renderer screen(w, h);
+    game->drawOn(&screen);
+    game->afterFrame = [&] {
+        screen.drawIfChanged(game->stage());
+        while (game->drawAhead()) {
+        }
+    };
+    game->start();
+    eng::ScriptHooks hooks;
+    hooks.state = [&] { return stateJson(*game); };
+    std::ostringstream out;
+    return eng::runScript(*game, text.str(), script, hooks, out, std::cerr);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "--play" && argc == 5)
+        return playDrawn(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     const bool measure = mode == "--walk" || mode == "--stay";
     const bool progress = mode == "--progress";
     if ((!measure && !progress && argc != 2) || (progress && argc != 3) || (measure && argc != 2)) {
-        std::fprintf(stderr, "usage: room_sheet OUT.png | --progress OUT.png | --walk | --stay\n");
+        std::fprintf(stderr, "usage: room_sheet OUT.png | --progress OUT.png | --walk | --stay | "
+                             "--play SCRIPT W H\n");
         return 2;
     }
     const int w = measure ? 1280 : 800, h = measure ? 768 : 480;

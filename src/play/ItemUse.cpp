@@ -110,6 +110,12 @@ const char* PlayScreen::inspectionOf(const eng::DisplayObject& item) const {
     return nullptr;
 }
 
+const char* PlayScreen::inspectionOf(const std::string& item) {
+    for (const Inspectable& in : kInspectables)
+        if (item == in.item) return in.view;
+    return nullptr;
+}
+
 void PlayScreen::bstartdrag(eng::DisplayObject* item, int finger) {
     if (MyVar::IsClick || !item || !item->visible()) return;
     pressPos = {item->x(), item->y()};

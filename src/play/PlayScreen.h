@@ -12,6 +12,7 @@
 #include "SavedGame.h"
 #include "engine/core/clip.h"
 #include "engine/core/time.h"
+#include "engine/render/ahead_frame.h"
 
 #include <functional>
 #include <map>
@@ -71,6 +72,10 @@ class PlayScreen : public eng::Clip {
     eng::Clip* target() const;
     // A stroke of the line puzzle is in progress: the touch that ends it turns no view.
     void holdSwipes(bool on) { strokeHeld_ = on; }
+    // The views one tap away from the one shown, as frames of this clip (drawn ahead).
+    std::vector<eng::AheadFrame> oneTapAway() const;
+    // The inspection view a bar item opens when pressed, or nullptr.
+    static const char* inspectionOf(const std::string& item);
 
     // ---- inventory bar
     std::vector<eng::DisplayObject*> invArray;    // the 29 items from position 1

@@ -118,6 +118,39 @@ void PlayScreen::enterView() {
         if (view == p.view) pickup::ready(*this, p.item, 12);
 
     if (view == "f15") MyVar::Clue1_check = true;
+    // What a window draws ahead while the player looks at this view.
+    rt().aheadFrames = [screen = std::weak_ptr<eng::DisplayObject>(weak_from_this())] {
+        auto* self = dynamic_cast<PlayScreen*>(screen.lock().get());
+        return self ? self->oneTapAway() : std::vector<eng::AheadFrame>{};
+    };
+}
+
+// The views a tap can open from this one: the walls beside a wall and its live hotspots'
+// close-ups, the wall a close-up returns to, the view an inspection view goes back to, and the
+// inspection views of the items in the bar.
+std::vector<eng::AheadFrame> PlayScreen::oneTapAway() const {
+    std::vector<std::string> labels;
+    const std::string view = currentLabel();
+    const int wall = wallIndex(view);
+    const bool inspection = isIn(view, kInspection);
+    if (wall > 0) labels.push_back(kWalls[size_t(wall) - 1]);
+    if (wall >= 0 && wall + 1 < int(kWalls.size())) labels.push_back(kWalls[size_t(wall) + 1]);
+    for (const Hotspot& h : kHotspots)
+        if (view == h.wall && !MyVar::isSet(h.deadOnce))
+            labels.push_back(std::strcmp(h.name, views::kLineSolved.name) == 0 && MyVar::LineDone
+                                 ? views::kLineSolved.target
+                                 : h.target);
+    if (const char* back = returnWall(view)) labels.push_back(back);
+    std::vector<eng::AheadFrame> out;
+    if (inspection && MyVar::cframe) out.push_back({this, *MyVar::cframe});
+    if (!inspection)
+        for (const eng::DisplayObject* item : andInvArray)
+            if (const char* v = item && item->visible() ? inspectionOf(item->name) : nullptr)
+                labels.push_back(v);
+    for (const std::string& l : labels)
+        if (int frame = frameOfLabel(l); frame && frame != currentFrame())
+            out.push_back({this, frame});
+    return out;
 }
 
 // ---- arrows

@@ -652,7 +652,7 @@ TEST_F(ShapeCacheTest, ChangedPathsAreDrawnAfresh) {
     }
 }
 
-TEST_F(ShapeCacheTest, KeepsOnlyWhatIsDrawn) {
+TEST_F(ShapeCacheTest, KeepsWhatWasDrawnForWhenItShowsAgain) {
     Renderer r(80, 80);
     r.draw(*root);
     EXPECT_EQ(r.cachedBytes(), 0u); // the first picture is drawn straight
@@ -661,10 +661,13 @@ TEST_F(ShapeCacheTest, KeepsOnlyWhatIsDrawn) {
     EXPECT_GT(both, 0u);
     r.draw(*root);
     EXPECT_EQ(r.cachedBytes(), both);
+    const uint64_t made = r.imagesMade();
     art->setVisible(false);
     r.draw(*root);
-    EXPECT_GT(r.cachedBytes(), 0u);
-    EXPECT_LT(r.cachedBytes(), both); // the hidden shape's image is let go
+    EXPECT_EQ(r.cachedBytes(), both); // the hidden shape's image stays while there is room
+    art->setVisible(true);
+    r.draw(*root);
+    EXPECT_EQ(r.imagesMade(), made) << "shown again, it is drawn from the image it had";
     r.setCaching(false);
     EXPECT_EQ(r.cachedBytes(), 0u);
 }

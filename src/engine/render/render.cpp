@@ -6,6 +6,7 @@
 #include "engine/render/draw_internal.h"
 #include "engine/render/layer_blit.h"
 #include "engine/render/shape_cache.h"
+#include "engine/render/still_keeper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +17,8 @@ namespace eng {
 using namespace detail;
 
 Renderer::Renderer(int width, int height)
-    : cache_(std::make_unique<ShapeCache>()), list_(std::make_unique<DisplayList>()),
-      before_(std::make_unique<DisplayList>()) {
+    : cache_(std::make_unique<ShapeCache>()), ahead_(std::make_unique<StillKeeper>()),
+      list_(std::make_unique<DisplayList>()), before_(std::make_unique<DisplayList>()) {
     resize(width, height);
 }
 
@@ -74,14 +75,14 @@ void Renderer::resize(int width, int height) {
     layerItems_.clear();
     cache_->clear(); // images made for the old size fit no more
     cache_->setScreen(width, height);
+    ahead_->drop();
     width_ = width;
     height_ = height;
     dirty_ = true;
 }
 
 bool Renderer::drawIfChanged(const Stage& stage) {
-    if (!dirty_ && &stage == lastRoot_ && displayChanges() == lastChanges_ && !settling())
-        return false;
+    if (upToDate(stage)) return false;
     return render(stage, !dirty_ && &stage == lastRoot_);
 }
 

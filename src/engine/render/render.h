@@ -6,6 +6,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/display.h"
 #include "engine/core/stage.h"
+#include "engine/render/ahead_frame.h"
 
 #include <cairo.h>
 
@@ -20,6 +21,7 @@ namespace eng {
 namespace detail {
 class ShapeCache;
 class DisplayList;
+class StillKeeper;
 struct DrawCtx;
 } // namespace detail
 
@@ -51,7 +53,17 @@ class Renderer {
     // Static shapes are kept as images of their device pixels between draws (on by default;
     // off draws every path on every frame, and frees the images).
     void setCaching(bool on);
-    size_t cachedBytes() const; // memory the kept images take
+    size_t cachedBytes() const;  // memory the kept images take
+    uint64_t imagesMade() const; // images of shapes rasterised so far
+
+    // Drawing ahead, while the picture is up to date and nothing moves: the images of the still
+    // shapes that `frames` would show (what stays on screen across the change left out), made
+    // a bounded piece at a time within the image budget (still_keeper.cpp). A new plan
+    // replaces the one before; a resize drops it.
+    void planAhead(const Stage& stage, const std::vector<AheadFrame>& frames);
+    bool drawAheadStep(); // true while more remains
+    // The last draw shows `stage` as it is now: nothing is left to draw.
+    bool upToDate(const Stage& stage) const;
 
     // Premultiplied ARGB32 pixels, `stride()` bytes a row.
     const uint32_t* pixels() const;
@@ -69,6 +81,7 @@ class Renderer {
 
     cairo_surface_t* surface_ = nullptr;
     std::unique_ptr<detail::ShapeCache> cache_;
+    std::unique_ptr<detail::StillKeeper> ahead_;
     std::unique_ptr<detail::DisplayList> list_, before_; // this draw's and the last one's
     std::vector<PixelRect> damage_;
     cairo_surface_t* layer_ = nullptr; // the still bottom of the picture, opaque

@@ -1,6 +1,7 @@
 #include "engine/render/shape_cache.h"
 
 #include "engine/render/draw_internal.h"
+#include "engine/render/pixel_budget.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,7 @@ bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& 
             if (fresh || passed->second.since == frame_) return false; // not drawn before
         }
         passed_.erase(key);
-        it = make(key, shape, alpha, m);
+        it = make(key, shape, alpha, m, frame_);
         if (it == entries_.end()) return false;
     }
     Entry& e = it->second;
@@ -153,21 +154,41 @@ void ShapeCache::keep(const Key& key, bool layered) {
 }
 
 void ShapeCache::setScreen(int w, int h) {
-    budget_ = std::max<size_t>(size_t(w) * size_t(h) * 4 * 2, 4u << 20); // two screens
+    budget_ = imageBudget(w, h);
+    pool_.setLimit(budget_ + budget_ / 16); // blocks are whole pages
 }
 
 void ShapeCache::endFrame() {
-    for (auto it = entries_.begin(); it != entries_.end();) {
-        if (it->second.kept == frame_) {
-            ++it;
-            continue;
-        }
-        bytes_ -= it->second.bytes;
-        cairo_surface_destroy(it->second.image);
-        it = entries_.erase(it);
-    }
     std::erase_if(passed_, [this](const auto& p) { return p.second.seen != frame_; });
     ++frame_;
+}
+
+bool ShapeCache::prepare(const Key& key, const Shape& shape, double alpha,
+                         const cairo_matrix_t& m) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) it = make(key, shape, alpha, m, frame_ - 1);
+    if (it == entries_.end()) return false;
+    it->second.kept = frame_ - 1; // as lately used as what the last draw showed
+    it->second.layered = false;
+    return true;
+}
+
+void ShapeCache::release(Entries::iterator it) {
+    bytes_ -= it->second.bytes;
+    cairo_surface_destroy(it->second.image);
+    entries_.erase(it);
+}
+
+bool ShapeCache::makeRoom(size_t bytes, uint64_t spareFrom) {
+    if (bytes_ + bytes <= budget_) return true;
+    std::vector<Entries::iterator> old;
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (it->second.kept < spareFrom) old.push_back(it);
+    std::sort(old.begin(), old.end(),
+              [](auto a, auto b) { return a->second.kept < b->second.kept; });
+    for (size_t i = 0; i < old.size() && bytes_ + bytes > budget_; ++i)
+        release(old[i]);
+    return bytes_ + bytes <= budget_;
 }
 
 void ShapeCache::clear() {
@@ -176,27 +197,28 @@ void ShapeCache::clear() {
     entries_.clear();
     passed_.clear();
     bytes_ = 0;
+    pool_.trim();
 }
 
 ShapeCache::Entries::iterator ShapeCache::make(const Key& key, const Shape& shape, double alpha,
-                                               const cairo_matrix_t& m) {
+                                               const cairo_matrix_t& m, uint64_t spareFrom) {
     Rect dev = deviceBounds(shape, fromCairo(m), false);
     if (dev.isNull || dev.w * dev.h > kMaxArea) return entries_.end();
     double x0 = std::floor(dev.x), y0 = std::floor(dev.y);
     int w = int(std::ceil(dev.right()) - x0), h = int(std::ceil(dev.bottom()) - y0);
     size_t bytes = size_t(w) * h * 4;
     if (w <= 0 || h <= 0 || bytes > budget_) return entries_.end();
-    for (auto it = entries_.begin(); bytes_ + bytes > budget_ && it != entries_.end();) {
-        if (!it->second.layered) {
-            ++it;
-            continue;
+    // Images no longer on screen make room first, then those of shapes that the still layer
+    // holds (the layer draws them while it stands; one made ahead is never among them).
+    if (!makeRoom(bytes, spareFrom))
+        for (auto it = entries_.begin(); bytes_ + bytes > budget_ && it != entries_.end();) {
+            auto next = std::next(it);
+            if (it->second.layered) release(it);
+            it = next;
         }
-        bytes_ -= it->second.bytes;
-        cairo_surface_destroy(it->second.image);
-        it = entries_.erase(it);
-    }
     if (bytes_ + bytes > budget_) return entries_.end();
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_surface_t* image = pool_.image(w, h);
+    if (!image) return entries_.end();
     cairo_t* ic = cairo_create(image);
     cairo_matrix_t local = m;
     local.x0 -= x0;
@@ -205,6 +227,7 @@ ShapeCache::Entries::iterator ShapeCache::make(const Key& key, const Shape& shap
     drawShape(ic, shape, alpha);
     cairo_destroy(ic);
     bytes_ += bytes;
+    ++made_;
     Entry e{image, x0 - std::floor(m.x0), y0 - std::floor(m.y0), bytes, frame_};
     return entries_.emplace(key, e).first;
 }

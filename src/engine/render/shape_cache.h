@@ -1,10 +1,14 @@
 // Still vector art is rasterised once: a shape is kept as an image of its device pixels (for
-// one device transform, up to a whole-pixel move) and blitted from then on. The display list
-// says which shapes are on screen; images of shapes no longer on screen are released at the
-// end of each draw, so the cache holds the current view within a budget of a few screens.
+// one device transform, up to a whole-pixel move) and blitted from then on. Images are known by
+// what they show (the shape's paths and its device transform), so a shape that recurs in
+// another view, or in the same view shown again, is drawn from the same image. The display
+// list says which shapes are on screen; images of shapes no longer on screen stay while there
+// is room (the least lately used make room first), within the renderer's one pixel budget
+// (pixel_budget.h). Images may also be made ahead, for what is about to show.
 #pragma once
 
 #include "engine/core/display.h"
+#include "engine/render/pixel_pool.h"
 
 #include <cairo.h>
 
@@ -47,13 +51,23 @@ class ShapeCache {
     // The shape with this key is on screen in the current draw: its image stays. An image of
     // a shape inside the still layer is the first to make room for another.
     void keep(const Key& key, bool layered);
-    // Releases the images of shapes that were not on screen in this draw.
+    // Ends a draw: from now on, images of shapes that were not on screen in it are the first
+    // to make room.
     void endFrame();
+    // Between draws: makes the image of a shape about to show, drawn under device transform
+    // `m`, unless there is one. Room is made only from images that were neither on screen in
+    // the last draw nor made ahead since; false when there is none (or the shape makes no
+    // image). An image made ahead counts as lately used as those on screen in the last draw:
+    // the next draw may let it go for the shapes it shows.
+    bool prepare(const Key& key, const Shape& shape, double alpha, const cairo_matrix_t& m);
+    // Images rasterised since the cache was made.
+    uint64_t made() const { return made_; }
     void clear();
     size_t bytes() const { return bytes_; }
-    // Kept images take at most a few screens' worth, so that a busy view costs memory in
-    // proportion to the screen, not to the number of its shapes.
+    // Kept images take at most their share of the pixel budget at w x h, so that a busy view
+    // costs memory in proportion to the screen, not to the number of its shapes.
     void setScreen(int w, int h);
+    size_t budget() const { return budget_; }
 
   private:
     struct Entry {
@@ -65,10 +79,15 @@ class ShapeCache {
     };
     using Entries = std::map<Key, Entry>;
     Entries::iterator make(const Key& key, const Shape& shape, double alpha,
-                           const cairo_matrix_t& m);
+                           const cairo_matrix_t& m, uint64_t spareFrom);
+    // Releases images last kept before draw `spareFrom`, the least lately used first, until
+    // `bytes` more fit; false when they do not.
+    bool makeRoom(size_t bytes, uint64_t spareFrom);
+    void release(Entries::iterator it);
 
     static constexpr double kMaxArea = 4096.0 * 4096; // device pixels of one image
-    size_t budget_ = 96u << 20;                       // bytes of images in all
+    PixelPool pool_;           // before the entries: their images hand their pixels back to it
+    size_t budget_ = 4u << 20; // bytes of images in all
     Entries entries_;
     // Shapes drawn straight for a small part: the draw that did so first, and the last draw
     // they were on screen in.
@@ -78,6 +97,7 @@ class ShapeCache {
     std::map<Key, Passed> passed_;
     size_t bytes_ = 0;
     uint64_t frame_ = 1;
+    uint64_t made_ = 0;
 };
 
 } // namespace eng::detail

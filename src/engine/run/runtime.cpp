@@ -1,5 +1,7 @@
 #include "engine/run/runtime.h"
 
+#include "engine/render/render.h"
+
 #include <chrono>
 #include <cmath>
 #include <stdexcept>
@@ -163,6 +165,16 @@ Advanced Runtime::advanceTo(double end, const TimeSlice& slice) {
         if (t >= end) return {true, 0};
         if (slice.over && slice.over()) return {false, 0};
     }
+}
+
+bool Runtime::drawAhead() {
+    // Never while something moves, nor before the screen shows what there is to show.
+    if (!screen_ || !aheadFrames || moving() || !screen_->upToDate(*stage_)) return false;
+    if (plannedAt_ != displayChanges()) {
+        screen_->planAhead(*stage_, aheadFrames());
+        plannedAt_ = displayChanges();
+    }
+    return screen_->drawAheadStep();
 }
 
 } // namespace eng

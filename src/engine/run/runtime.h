@@ -8,13 +8,16 @@
 #include "engine/platform/audio.h"
 #include "engine/platform/net.h"
 #include "engine/platform/platform.h"
+#include "engine/render/ahead_frame.h"
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace eng {
 
 struct Settings;
+class Renderer;
 
 // A share of the thread's time, for a caller that must hand the thread back now and then (a
 // web page, whose browser answers a fetch only between its own turns). The default share never
@@ -86,6 +89,17 @@ class Runtime {
     uint64_t framesTicked() const { return frames_; }
     // Runs after every frame (rendering).
     std::function<void()> afterFrame;
+
+    // The renderer that shows this game's frames (a window's, or a headless run's that draws
+    // them all), where drawing ahead lands; nullptr: none, and nothing is drawn ahead.
+    void drawOn(Renderer* screen) { screen_ = screen; }
+    // The views one tap away from what is on screen, as the game knows them (set by the game).
+    std::function<std::vector<AheadFrame>()> aheadFrames;
+    // Does one bounded piece of drawing ahead: the still art of the views one tap away, made
+    // into images while the game rests (nothing moves, the screen is drawn); true while more
+    // remains. Anything that changes the screen (input, a timer) makes a new plan, drawn ahead
+    // again once the screen rests.
+    bool drawAhead();
     // Runs after every frame, before afterFrame: the game's own look at what the frame left
     // (whether its progress is to be kept). The game sets it; windows and tests leave it be.
     std::function<void()> gameWatch;
@@ -105,6 +119,8 @@ class Runtime {
     double realAnchorMs_ = 0, virtAnchorMs_ = 0;
     double passedMs_ = 0; // real time the advance under way has already had
     uint64_t frames_ = 0;
+    Renderer* screen_ = nullptr;
+    uint64_t plannedAt_ = 0; // the display's changes when the plan was made; 0: none
 };
 
 Runtime& rt();

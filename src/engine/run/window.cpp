@@ -166,6 +166,7 @@ class WindowLoop {
           renderer_(scale_.stageWidth(), scale_.stageHeight()),
           input_(rt, [this](int x, int y) { return toStage(x, y); }), last_(nowMs()) {
         rt_.stage().resize(scale_.stageWidth(), scale_.stageHeight());
+        rt_.drawOn(&renderer_); // where drawing ahead lands while the window is idle
         rt_.http().setWakeup([] {
             SDL_Event e{};
             e.type = g_wakeEvent;
@@ -174,7 +175,10 @@ class WindowLoop {
         SDL_DisableScreenSaver();
         present();
     }
-    ~WindowLoop() { rt_.http().setWakeup({}); }
+    ~WindowLoop() {
+        rt_.http().setWakeup({});
+        rt_.drawOn(nullptr);
+    }
 
     bool exitRequested(int* code) { return rt_.platform().exitRequested(code); }
 
