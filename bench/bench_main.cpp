@@ -1,7 +1,8 @@
 // Speed of the game: a full frame of the start screen against a plain fill of the same buffer,
 // a headless run from process start to its first frame (wall time and peak memory) against
-// spawning a process that does nothing and against the same run with only the shell's part
-// of the library, and the memory a walk through all of the room's views holds.
+// spawning a process that does nothing, against the same run with only the shell's part of the
+// library and against a library twice as large, and the memory a walk through all of the
+// room's views holds.
 #include "app/game.h"
 #include "app/settings.h"
 #include "e2e/virtual_display.h"
@@ -17,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -409,6 +413,110 @@ void BM_StartUpWithTheRoom(benchmark::State& state) {
     state.counters["ratio_to_shell"] = fullSeconds / shellSeconds;
 }
 
+// A copy of the asset folder, and with `twinned` every room file beside it once more under a
+// new name whose symbols are all renamed, so that the library is twice as large and nothing
+// references the extra files.
+struct LibraryCopy {
+    std::filesystem::path dir;
+    explicit LibraryCopy(bool twinned) {
+        namespace fs = std::filesystem;
+        char name[] = "/tmp/escape-room-library-XXXXXX";
+        if (!mkdtemp(name)) return;
+        dir = name;
+        fs::path assets = ASSETS_DIR;
+        std::error_code ec;
+        fs::copy(assets / "library", dir / "library", fs::copy_options::recursive, ec);
+        if (!ec) fs::copy(assets / "sounds", dir / "sounds", fs::copy_options::recursive, ec);
+        if (!ec && twinned)
+            for (auto& e : fs::directory_iterator(assets / "library"))
+                if (e.path().filename().string().rfind("room_", 0) == 0 && !writeTwin(e.path()))
+                    ec = std::make_error_code(std::errc::invalid_argument);
+        if (ec) remove();
+    }
+    ~LibraryCopy() { remove(); }
+
+  private:
+    void remove() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        dir.clear();
+    }
+
+    // The file again as library/NAME_twin.json, every string that names one of its symbols
+    // written as "Twin_NAME" (the same bytes besides, so it is outlined as the file is).
+    bool writeTwin(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream buf;
+        buf << in.rdbuf();
+        const std::string text = buf.str();
+        std::set<std::string> names;
+        try {
+            const nlohmann::json doc = nlohmann::json::parse(text);
+            for (auto& [symbol, _] : doc.at("symbols").items())
+                names.insert(symbol);
+        } catch (const nlohmann::json::exception&) {
+            return false;
+        }
+        std::string out;
+        out.reserve(text.size() + text.size() / 16);
+        for (size_t i = 0; i < text.size();) {
+            if (text[i] != '"') {
+                out += text[i++];
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            std::string inner = text.substr(i + 1, end - i - 1);
+            out += names.count(inner) ? "\"Twin_" + inner + "\"" : "\"" + inner + "\"";
+            i = end + 1;
+        }
+        std::ofstream(dir / "library" / (file.stem().string() + "_twin.json")) << out;
+        return true;
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Start-up to the first drawn frame with a library twice as large, the extra files never
+// referenced, against the same library as it is, runs alternated: ratio_to_plain is what the
+// unused half costs start-up (medians of both).
+void BM_StartUpWithTwiceTheLibrary(benchmark::State& state) {
+    ScriptFile script("frames 1\n");
+    LibraryCopy plain(false), twice(true);
+    std::vector<std::string> game = {GAME_BINARY,   "--headless",
+                                     "--script",    script.path,
+                                     "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php",
+                                     "--assets"};
+    std::vector<std::string> onPlain = game, onTwice = game;
+    onPlain.push_back(plain.dir.string());
+    onTwice.push_back(twice.dir.string());
+    if (script.path.empty() || plain.dir.empty() || twice.dir.empty() || !run(onPlain).ok ||
+        !run(onTwice).ok) {
+        state.SkipWithError("cannot run the game on both copies of the library");
+        return;
+    }
+    std::vector<double> plainMs, twiceMs;
+    for (auto _ : state) {
+        RunResult a = run(onTwice), b = run(onPlain); // alternated: both see the same machine
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("a headless run failed");
+            return;
+        }
+        state.SetIterationTime(a.seconds);
+        twiceMs.push_back(a.seconds * 1e3);
+        plainMs.push_back(b.seconds * 1e3);
+    }
+    state.counters["twice_ms"] = median(twiceMs);
+    state.counters["plain_ms"] = median(plainMs);
+    state.counters["ratio_to_plain"] = median(twiceMs) / median(plainMs);
+}
+
 // Peak memory of a walk through all 38 views (each drawn at 1280 x 768) against a run that
 // stays on the start screen.
 void BM_RoomWalkMemory(benchmark::State& state) {
@@ -715,6 +823,10 @@ BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark
 BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinePuzzle)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithTheRoom)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWithTwiceTheLibrary)
+    ->Iterations(40)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
