@@ -6,6 +6,8 @@
 #include "app/game.h"
 #include "app/settings.h"
 #include "e2e/virtual_display.h"
+#include "engine/core/library_index.h"
+#include "engine/core/safe_io.h"
 #include "engine/platform/panel_kit.h"
 #include "engine/render/render.h"
 #include "engine/run/runtime.h"
@@ -415,7 +417,7 @@ void BM_StartUpWithTheRoom(benchmark::State& state) {
 
 // A copy of the asset folder, and with `twinned` every room file beside it once more under a
 // new name whose symbols are all renamed, so that the library is twice as large and nothing
-// references the extra files.
+// references the extra files (its index written again for them).
 struct LibraryCopy {
     std::filesystem::path dir;
     explicit LibraryCopy(bool twinned) {
@@ -431,6 +433,15 @@ struct LibraryCopy {
             for (auto& e : fs::directory_iterator(assets / "library"))
                 if (e.path().filename().string().rfind("room_", 0) == 0 && !writeTwin(e.path()))
                     ec = std::make_error_code(std::errc::invalid_argument);
+        // The twins get their entries in the library's index, as its tool writes them.
+        if (!ec && twinned) try {
+                const std::string library = (dir / "library").string();
+                if (!eng::writeFileReplacing(library + "/" + eng::kLibraryIndexFile,
+                                             eng::writeLibraryIndex(library), 0644))
+                    ec = std::make_error_code(std::errc::io_error);
+            } catch (const eng::LibraryError&) {
+                ec = std::make_error_code(std::errc::invalid_argument);
+            }
         if (ec) remove();
     }
     ~LibraryCopy() { remove(); }
