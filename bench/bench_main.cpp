@@ -180,6 +180,7 @@ void BM_StartScreenTick(benchmark::State& state) {
 
 struct RunResult {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time: less swayed by a busy machine than the wall
     long maxRssKb = 0;
     bool ok = false;
 };
@@ -204,6 +205,8 @@ RunResult spawnAndWait(const std::vector<std::string>& args) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return r;
     r.seconds = secondsSince(t0);
+    r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.maxRssKb = usage.ru_maxrss; // kilobytes on Linux
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
@@ -496,7 +499,7 @@ double median(std::vector<double> v) {
 
 // Start-up to the first drawn frame with a library twice as large, the extra files never
 // referenced, against the same library as it is, runs alternated: ratio_to_plain is what the
-// unused half costs start-up (medians of both).
+// unused half costs start-up (medians of both), cpu_ratio_to_plain the same in processor time.
 void BM_StartUpWithTwiceTheLibrary(benchmark::State& state) {
     ScriptFile script("frames 1\n");
     LibraryCopy plain(false), twice(true);
@@ -512,7 +515,7 @@ void BM_StartUpWithTwiceTheLibrary(benchmark::State& state) {
         state.SkipWithError("cannot run the game on both copies of the library");
         return;
     }
-    std::vector<double> plainMs, twiceMs;
+    std::vector<double> plainMs, twiceMs, plainCpuMs, twiceCpuMs;
     for (auto _ : state) {
         RunResult a = run(onTwice), b = run(onPlain); // alternated: both see the same machine
         if (!a.ok || !b.ok) {
@@ -522,10 +525,13 @@ void BM_StartUpWithTwiceTheLibrary(benchmark::State& state) {
         state.SetIterationTime(a.seconds);
         twiceMs.push_back(a.seconds * 1e3);
         plainMs.push_back(b.seconds * 1e3);
+        twiceCpuMs.push_back(a.cpuSeconds * 1e3);
+        plainCpuMs.push_back(b.cpuSeconds * 1e3);
     }
     state.counters["twice_ms"] = median(twiceMs);
     state.counters["plain_ms"] = median(plainMs);
     state.counters["ratio_to_plain"] = median(twiceMs) / median(plainMs);
+    state.counters["cpu_ratio_to_plain"] = median(twiceCpuMs) / median(plainCpuMs);
 }
 
 // Peak memory of a walk through all 38 views (each drawn at 1280 x 768) against a run that
