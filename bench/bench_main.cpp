@@ -517,7 +517,13 @@ void BM_StartUpWithTwiceTheLibrary(benchmark::State& state) {
     }
     std::vector<double> plainMs, twiceMs, plainCpuMs, twiceCpuMs;
     for (auto _ : state) {
-        RunResult a = run(onTwice), b = run(onPlain); // alternated: both see the same machine
+        // Alternated, and each first in turn: both see the same machine, neither always follows
+        // the other.
+        const bool twiceFirst = twiceMs.size() % 2 == 0;
+        RunResult a, b;
+        if (twiceFirst) a = run(onTwice);
+        b = run(onPlain);
+        if (!twiceFirst) a = run(onTwice);
         if (!a.ok || !b.ok) {
             state.SkipWithError("a headless run failed");
             return;
@@ -841,7 +847,7 @@ BENCHMARK(BM_HeadlessFirstFrame)->Iterations(10)->UseManualTime()->Unit(benchmar
 BENCHMARK(BM_LinePuzzle)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithTheRoom)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithTwiceTheLibrary)
-    ->Iterations(40)
+    ->Iterations(100)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
