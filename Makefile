@@ -16,7 +16,7 @@ ARGS ?=
 PREFIX ?= /usr/local
 FUZZ_RUNS ?= 10000000
 FUZZ_SECONDS ?= 3600
-FUZZERS := library script feed svgpath
+FUZZERS := library script feed svgpath library_index
 
 .PHONY: play test build build-asan bench monkey deps format clean fuzz fuzz-deps build-fuzz \
 	install package web-deps web-libs web-baseline web web-play test-web bench-web web-test-deps \
@@ -63,6 +63,8 @@ build-fuzz/corpus/feed: build-fuzz
 	@mkdir -p $@ && cp fuzz/seeds/feed/* $@/
 build-fuzz/corpus/svgpath: build-fuzz
 	@mkdir -p $@ && python3 fuzz/extract_paths.py $@ assets/library/*.json && cp fuzz/seeds/svgpath/* $@/
+build-fuzz/corpus/library_index: build-fuzz
+	@mkdir -p $@ && cp fuzz/seeds/library_index/* $@/
 
 $(FUZZERS:%=fuzz-%): fuzz-%: build-fuzz build-fuzz/corpus/%
 	@mkdir -p build-fuzz/findings/$* && cp -f fuzz/regressions/$*/* build-fuzz/corpus/$*/ 2>/dev/null || true

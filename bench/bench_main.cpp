@@ -1,10 +1,13 @@
 // Speed of the game: a full frame of the start screen against a plain fill of the same buffer,
 // a headless run from process start to its first frame (wall time and peak memory) against
-// spawning a process that does nothing and against the same run with only the shell's part
-// of the library, and the memory a walk through all of the room's views holds.
+// spawning a process that does nothing, against the same run with only the shell's part of the
+// library and against a library twice as large, and the memory a walk through all of the
+// room's views holds.
 #include "app/game.h"
 #include "app/settings.h"
 #include "e2e/virtual_display.h"
+#include "engine/core/library_index.h"
+#include "engine/core/safe_io.h"
 #include "engine/platform/panel_kit.h"
 #include "engine/render/render.h"
 #include "engine/run/runtime.h"
@@ -25,6 +28,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -175,6 +180,7 @@ void BM_StartScreenTick(benchmark::State& state) {
 
 struct RunResult {
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time: less swayed by a busy machine than the wall
     long maxRssKb = 0;
     bool ok = false;
 };
@@ -199,6 +205,8 @@ RunResult spawnAndWait(const std::vector<std::string>& args) {
     rusage usage{};
     if (wait4(pid, &status, 0, &usage) != pid) return r;
     r.seconds = secondsSince(t0);
+    r.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     r.maxRssKb = usage.ru_maxrss; // kilobytes on Linux
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return r;
@@ -421,6 +429,128 @@ void BM_StartUpWithTheRoom(benchmark::State& state) {
     state.counters["full_ms"] = fullSeconds / rounds * 1e3;
     state.counters["shell_only_ms"] = shellSeconds / rounds * 1e3;
     state.counters["ratio_to_shell"] = fullSeconds / shellSeconds;
+}
+
+// A copy of the asset folder, and with `twinned` every room file beside it once more under a
+// new name whose symbols are all renamed, so that the library is twice as large and nothing
+// references the extra files (its index written again for them).
+struct LibraryCopy {
+    std::filesystem::path dir;
+    explicit LibraryCopy(bool twinned) {
+        namespace fs = std::filesystem;
+        char name[] = "/tmp/escape-room-library-XXXXXX";
+        if (!mkdtemp(name)) return;
+        dir = name;
+        fs::path assets = ASSETS_DIR;
+        std::error_code ec;
+        fs::copy(assets / "library", dir / "library", fs::copy_options::recursive, ec);
+        if (!ec) fs::copy(assets / "sounds", dir / "sounds", fs::copy_options::recursive, ec);
+        if (!ec && twinned)
+            for (auto& e : fs::directory_iterator(assets / "library"))
+                if (e.path().filename().string().rfind("room_", 0) == 0 && !writeTwin(e.path()))
+                    ec = std::make_error_code(std::errc::invalid_argument);
+        // The twins get their entries in the library's index, as its tool writes them.
+        if (!ec && twinned) try {
+                const std::string library = (dir / "library").string();
+                if (!eng::writeFileReplacing(library + "/" + eng::kLibraryIndexFile,
+                                             eng::writeLibraryIndex(library), 0644))
+                    ec = std::make_error_code(std::errc::io_error);
+            } catch (const eng::LibraryError&) {
+                ec = std::make_error_code(std::errc::invalid_argument);
+            }
+        if (ec) remove();
+    }
+    ~LibraryCopy() { remove(); }
+
+  private:
+    void remove() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+        dir.clear();
+    }
+
+    // The file again as library/NAME_twin.json, every string that names one of its symbols
+    // written as "Twin_NAME" (the same bytes besides, so it is outlined as the file is).
+    bool writeTwin(const std::filesystem::path& file) {
+        std::ifstream in(file);
+        std::stringstream buf;
+        buf << in.rdbuf();
+        const std::string text = buf.str();
+        std::set<std::string> names;
+        try {
+            const nlohmann::json doc = nlohmann::json::parse(text);
+            for (auto& [symbol, _] : doc.at("symbols").items())
+                names.insert(symbol);
+        } catch (const nlohmann::json::exception&) {
+            return false;
+        }
+        std::string out;
+        out.reserve(text.size() + text.size() / 16);
+        for (size_t i = 0; i < text.size();) {
+            if (text[i] != '"') {
+                out += text[i++];
+                continue;
+            }
+            size_t end = i + 1;
+            while (end < text.size() && text[end] != '"')
+                end += text[end] == '\\' ? 2 : 1;
+            std::string inner = text.substr(i + 1, end - i - 1);
+            out += names.count(inner) ? "\"Twin_" + inner + "\"" : "\"" + inner + "\"";
+            i = end + 1;
+        }
+        std::ofstream(dir / "library" / (file.stem().string() + "_twin.json")) << out;
+        return true;
+    }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty()      ? 0
+           : v.size() % 2 ? v[v.size() / 2]
+                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Start-up to the first drawn frame with a library twice as large, the extra files never
+// referenced, against the same library as it is, runs alternated: ratio_to_plain is what the
+// unused half costs start-up (medians of both), cpu_ratio_to_plain the same in processor time.
+void BM_StartUpWithTwiceTheLibrary(benchmark::State& state) {
+    ScriptFile script("frames 1\n");
+    LibraryCopy plain(false), twice(true);
+    std::vector<std::string> game = {GAME_BINARY,   "--headless",
+                                     "--script",    script.path,
+                                     "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php",
+                                     "--assets"};
+    std::vector<std::string> onPlain = game, onTwice = game;
+    onPlain.push_back(plain.dir.string());
+    onTwice.push_back(twice.dir.string());
+    if (script.path.empty() || plain.dir.empty() || twice.dir.empty() || !run(onPlain).ok ||
+        !run(onTwice).ok) {
+        state.SkipWithError("cannot run the game on both copies of the library");
+        return;
+    }
+    std::vector<double> plainMs, twiceMs, plainCpuMs, twiceCpuMs;
+    for (auto _ : state) {
+        // Alternated, and each first in turn: both see the same machine, neither always follows
+        // the other.
+        const bool twiceFirst = twiceMs.size() % 2 == 0;
+        RunResult a, b;
+        if (twiceFirst) a = run(onTwice);
+        b = run(onPlain);
+        if (!twiceFirst) a = run(onTwice);
+        if (!a.ok || !b.ok) {
+            state.SkipWithError("a headless run failed");
+            return;
+        }
+        state.SetIterationTime(a.seconds);
+        twiceMs.push_back(a.seconds * 1e3);
+        plainMs.push_back(b.seconds * 1e3);
+        twiceCpuMs.push_back(a.cpuSeconds * 1e3);
+        plainCpuMs.push_back(b.cpuSeconds * 1e3);
+    }
+    state.counters["twice_ms"] = median(twiceMs);
+    state.counters["plain_ms"] = median(plainMs);
+    state.counters["ratio_to_plain"] = median(twiceMs) / median(plainMs);
+    state.counters["cpu_ratio_to_plain"] = median(twiceCpuMs) / median(plainCpuMs);
 }
 
 // Peak memory of a walk through all 38 views (each drawn at 1280 x 768) against a run that
@@ -735,6 +865,10 @@ BENCHMARK(BM_StartScreenTick)->Args({1280, 768})->Iterations(90)->Unit(benchmark
 BENCHMARK(BM_HeadlessFirstFrame)->Iterations(21)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LinePuzzle)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartUpWithTheRoom)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUpWithTwiceTheLibrary)
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -1,7 +1,9 @@
 #include "engine/core/assets.h"
 
 #include "engine/core/library_fields.h"
+#include "engine/core/library_index.h"
 #include "engine/core/library_limits.h"
+#include "engine/core/library_mark.h"
 #include "engine/core/placement_graph.h"
 #include "engine/core/safe_io.h"
 #include "engine/core/svgpath.h"
@@ -173,99 +175,6 @@ Placement parsePlacement(const Ctx& c, const json& v, Placement base) {
     return base;
 }
 
-// Reads the outline of a library document without building it: the names of the symbols it
-// defines, the symbols its spans place (once a span) and, for each symbol, the spans that hold
-// a shape or a text of their own. Returns false when the document holds anything besides
-// symbols, or is not plain enough to be sure (the file is then parsed now). One pass over the
-// text, no copies but the names it keeps: a text with escapes (a line break, an ellipsis) is
-// stepped over, while a name or a key written with an escape leaves the file to the parser.
-bool outline(const std::string& t, std::vector<std::string>* defines,
-             std::vector<std::pair<std::string, std::string>>* places,
-             std::map<std::string, uint64_t>* ownArt) {
-    enum class In : uint8_t { Object, Array };
-    // Each open object or array, and whether it is the value of "layers".
-    struct Open {
-        In in;
-        bool layers;
-    };
-    std::vector<Open> stack;
-    bool expectKey = false, inSymbols = false;
-    std::string_view lastKey;
-    const char* const text = t.data();
-    size_t i = 0, n = t.size();
-    // The string that starts at i, without its quotes; `escaped` tells whether it holds one.
-    auto readString = [&](std::string_view* out, bool* escaped) {
-        size_t end = ++i;
-        *escaped = false;
-        for (;;) {
-            const void* stop = std::memchr(text + end, '"', n - end);
-            if (!stop) return false;
-            const size_t quote = size_t(static_cast<const char*>(stop) - text);
-            const void* slash = std::memchr(text + end, '\\', quote - end);
-            if (!slash) {
-                end = quote;
-                break;
-            }
-            *escaped = true;
-            end = size_t(static_cast<const char*>(slash) - text) + 2; // past the escaped byte
-            if (end > n) return false;
-        }
-        *out = std::string_view(text + i, end - i);
-        i = end + 1;
-        return true;
-    };
-    // Inside a span: {"symbols": {name: {"layers": [[ here ]]}}}, under a symbol's name.
-    auto inSpan = [&] {
-        return stack.size() == 6 && stack[3].in == In::Array && stack[3].layers &&
-               stack[4].in == In::Array && stack[5].in == In::Object && !defines->empty();
-    };
-    while (i < n) {
-        char ch = text[i];
-        if (ch == '{' || ch == '[') {
-            const bool value = !stack.empty() && stack.back().in == In::Object;
-            if (value && expectKey) return false; // a value where a name should be
-            stack.push_back({ch == '{' ? In::Object : In::Array, value && lastKey == "layers"});
-            expectKey = ch == '{';
-            ++i;
-        } else if (ch == '}' || ch == ']') {
-            if (stack.empty() || (ch == '}') != (stack.back().in == In::Object)) return false;
-            stack.pop_back();
-            expectKey = false;
-            ++i;
-        } else if (ch == ',') {
-            expectKey = !stack.empty() && stack.back().in == In::Object;
-            ++i;
-        } else if (ch == '"') {
-            std::string_view s;
-            bool escaped = false;
-            if (!readString(&s, &escaped)) return false;
-            if (expectKey) {
-                if (escaped) return false; // a key the parser may read as another
-                lastKey = s;
-                expectKey = false;
-                if (stack.size() == 1) {
-                    if (s != "symbols") return false; // root, sounds: parsed now
-                    inSymbols = true;
-                } else if (stack.size() == 2) {
-                    defines->emplace_back(s);
-                } else if ((s == "shape" || s == "text") && inSpan()) {
-                    ++(*ownArt)[defines->back()];
-                }
-            } else if (lastKey == "symbol" && inSpan()) {
-                if (escaped) return false; // a name the parser may read as another
-                places->emplace_back(defines->back(), std::string(s));
-            }
-        } else {
-            ++i;
-        }
-    }
-    return stack.empty() && inSymbols;
-}
-
-} // namespace
-
-namespace {
-
 // The placement of a span: its first key, then keys in frame order inside the span.
 void parseKeys(const Ctx& c, const json& sj, Span& span) {
     Placement first = parsePlacement(c, sj, Placement{});
@@ -411,7 +320,7 @@ void Library::validate() const {
                            ": the root symbol must be a clip, not a " +
                            (root->kind == SymbolDef::ShapeKind ? "shape" : "text"));
     auto defined = [&](const std::string& s) {
-        return symbols_.count(s) || waitingSymbols_.count(s);
+        return waitingSymbols_.count(s) || symbols_.count(s);
     };
     PlacementGraph graph;
     for (auto& [name, def] : symbols_)
@@ -422,19 +331,19 @@ void Library::validate() const {
                                        printable(name, limits::kQuote) + " places " +
                                        inQuotes(span.symbol) +
                                        ", which no file of the library defines");
-                graph[name].symbols.push_back(span.symbol); // a span's own art is a symbol too
+                graph.place(name, span.symbol); // a span's own art is a symbol too
             }
     for (auto& w : waiting_) {
         if (w.parsed) continue;
-        for (auto& [from, to] : w.places) {
+        for (auto& [from, to] : w.outline.places) {
             if (!defined(to))
                 throw LibraryError(w.file + ": symbol " + printable(from, limits::kQuote) +
                                    " places " + inQuotes(to) +
                                    ", which no file of the library defines");
-            graph[from].symbols.push_back(to);
+            graph.place(from, to);
         }
-        for (auto& [symbol, spans] : w.ownArt)
-            graph[symbol].ownArt += spans;
+        for (auto& [symbol, spans] : w.outline.ownArt)
+            graph.addOwnArt(symbol, spans);
     }
     checkPlacementNesting(graph, [&](const std::string& symbol) { return fileOf(symbol); });
 }
@@ -445,16 +354,6 @@ std::string Library::fileOf(const std::string& symbol) const {
         return waiting_[it->second].file;
     return dir_;
 }
-
-namespace {
-// 64-bit FNV-1a, continued over each piece.
-void mixMark(uint64_t& h, std::string_view bytes) {
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 0x100000001b3ull;
-    }
-}
-} // namespace
 
 std::shared_ptr<Library> Library::load(const std::string& dir) {
     auto lib = std::make_shared<Library>();
@@ -469,38 +368,45 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
     if (ec) throw LibraryError(folder.string() + ": cannot be read: " + ec.message());
     std::sort(files.begin(), files.end());
     if (files.empty()) throw LibraryError(folder.string() + ": holds no .json library file");
+    // The index, if there is one: an index that cannot be read is none.
+    LibraryIndex index;
+    if (auto text = readRegularFile((folder / kLibraryIndexFile).string(), limits::kFileBytes))
+        index = readLibraryIndex(*text);
     size_t total = 0;
-    uint64_t mark = 0xcbf29ce484222325ull;
+    std::string marks; // each file's name, size and mark, the length before each name
     for (auto& f : files) {
         std::string why;
         auto text = readRegularFile(f.string(), limits::kFileBytes, &why);
         if (!text) throw LibraryError(f.string() + ": cannot be read: " + why);
-        // The length before each piece keeps "ab" + "c" apart from "a" + "bc".
         const std::string name = f.filename().string();
-        for (std::string_view piece : {std::string_view(name), std::string_view(*text)}) {
-            mixMark(mark, std::to_string(piece.size()) + ":");
-            mixMark(mark, piece);
-        }
+        const uint64_t fileMark = markOf(*text);
+        marks += std::to_string(name.size()) + ":" + name + std::to_string(text->size()) + ":" +
+                 markText(fileMark) + "\n";
         total += text->size();
         if (total > limits::kLibraryBytes)
             throw LibraryError(f.string() + ": the library's files together exceed " +
                                std::to_string(limits::kLibraryBytes) + " bytes");
-        Waiting w{f.string(), std::move(*text), {}, {}, false};
-        std::vector<std::string> defines;
-        bool plain = outline(w.text, &defines, &w.places, &w.ownArt);
-        for (auto& name : defines)
-            if (lib->symbols_.count(name) || lib->waitingSymbols_.count(name)) plain = false;
+        Waiting w{f.string(), std::move(*text), {}, false, false};
+        bool plain;
+        auto entry = index.find(name);
+        if (entry != index.end() && entry->second.size == w.text.size() &&
+            entry->second.mark == fileMark) {
+            w.outline = std::move(entry->second.outline);
+            w.fromIndex = plain = true;
+        } else {
+            plain = outlineDocument(w.text, &w.outline);
+        }
+        for (auto& symbol : w.outline.defines)
+            if (lib->waitingSymbols_.count(symbol) || lib->symbols_.count(symbol)) plain = false;
         if (!plain) { // anything unusual is parsed now, where it reports its own faults
             lib->addDocument(w.text, w.file);
             continue;
         }
-        for (auto& name : defines)
-            lib->waitingSymbols_[name] = lib->waiting_.size();
+        for (auto& symbol : w.outline.defines)
+            lib->waitingSymbols_[symbol] = lib->waiting_.size();
         lib->waiting_.push_back(std::move(w));
     }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(mark));
-    lib->mark_ = hex;
+    lib->mark_ = markText(markOf(marks));
     lib->validate();
     return lib;
 }
@@ -520,6 +426,12 @@ void Library::parseWaiting(size_t i) const {
     if (w.parsed) return;
     w.parsed = true;
     std::string text = std::move(w.text);
+    if (w.fromIndex) { // what the checks at load took from the index must be what the file holds
+        FileOutline own;
+        if (!outlineDocument(text, &own) || own != w.outline)
+            throw LibraryError(w.file + ": is not what " + kLibraryIndexFile +
+                               " says of it (write the index again, or remove it)");
+    }
     for (auto it = waitingSymbols_.begin(); it != waitingSymbols_.end();)
         it = it->second == i ? waitingSymbols_.erase(it) : std::next(it);
     // The library owns its definitions; parsing a waiting file only adds to them.

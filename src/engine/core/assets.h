@@ -4,6 +4,7 @@
 
 #include "engine/core/clip.h"
 #include "engine/core/display.h"
+#include "engine/core/library_outline.h"
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -86,17 +88,17 @@ class Library {
     // working folder).
     const std::string& folder() const { return dir_; }
     const std::string& root() const { return root_; } // symbol of the root clip
-    // A mark of the library's files as they were read (their names and bytes, 64-bit FNV-1a in
-    // hex): another mark is other art. Empty for documents added by hand.
+    // A mark of the library's files as they were read (their names and bytes, library_mark's
+    // markOf in hex): another mark is other art. Empty for documents added by hand.
     const std::string& contentMark() const { return mark_; }
 
   private:
-    // A file read but not parsed yet: the symbols it defines and what they place.
+    // A file read but not parsed yet: the symbols it defines and what they place, from its
+    // own text or from the library's index (checked against the text once it is parsed).
     struct Waiting {
         std::string file, text;
-        std::vector<std::pair<std::string, std::string>> places; // (placing, placed), a span each
-        std::map<std::string, uint64_t>
-            ownArt; // symbol -> its spans with a shape or text of their own
+        FileOutline outline;
+        bool fromIndex = false;
         bool parsed = false;
     };
     void parseWaiting(size_t i) const;
@@ -104,7 +106,7 @@ class Library {
     std::string fileOf(const std::string& symbol) const; // the file that defines it
     mutable int building_ = 0; // symbols being built inside one another now
     mutable std::vector<Waiting> waiting_;
-    mutable std::map<std::string, size_t> waitingSymbols_; // name -> index in waiting_
+    mutable std::unordered_map<std::string, size_t> waitingSymbols_; // name -> index in waiting_
     std::map<std::string, SymbolDef> symbols_;
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> definedIn_;

@@ -8,9 +8,25 @@
 
 namespace eng {
 
-namespace {
+size_t PlacementGraph::node(std::string_view name) {
+    auto [it, added] = ids_.try_emplace(name, nodes_.size());
+    if (added) nodes_.push_back({name, {}, 0, false});
+    return it->second;
+}
 
-const Placements kNone;
+void PlacementGraph::place(std::string_view from, std::string_view to) {
+    const size_t placed = node(to), placing = node(from);
+    nodes_[placing].placed.push_back(placed);
+    nodes_[placing].places = true;
+}
+
+void PlacementGraph::addOwnArt(std::string_view symbol, uint64_t spans) {
+    Node& n = nodes_[node(symbol)];
+    n.ownArt += spans;
+    n.places = true;
+}
+
+namespace {
 
 // a + b, held at the largest number instead of wrapping round.
 uint64_t saturatingAdd(uint64_t a, uint64_t b) {
@@ -18,10 +34,10 @@ uint64_t saturatingAdd(uint64_t a, uint64_t b) {
 }
 
 // Names joined by " > ", cut to a line.
-std::string chainText(const std::vector<const std::string*>& chain) {
+std::string chainText(const std::vector<std::string_view>& chain) {
     std::string s;
-    for (auto* n : chain)
-        s += (s.empty() ? "" : " > ") + *n;
+    for (auto n : chain)
+        s.append(s.empty() ? "" : " > ").append(n);
     return printable(s, 2 * limits::kQuote);
 }
 
@@ -29,6 +45,7 @@ std::string chainText(const std::vector<const std::string*>& chain) {
 
 void checkPlacementNesting(const PlacementGraph& graph,
                            const std::function<std::string(const std::string&)>& fileOf) {
+    const auto& nodes = graph.nodes_;
     // Levels below each symbol and the display objects it builds once it is done; a symbol
     // on the walk's path is open.
     struct State {
@@ -36,92 +53,106 @@ void checkPlacementNesting(const PlacementGraph& graph,
         int levels = 0;
         uint64_t instances = 1;
     };
-    std::map<std::string, State> state;
-    auto placements = [&](const std::string& s) -> const Placements& {
-        auto it = graph.find(s);
-        return it == graph.end() ? kNone : it->second;
-    };
-    auto placed = [&](const std::string& s) -> const std::vector<std::string>& {
-        return placements(s).symbols;
-    };
+    std::vector<State> state;
     // The chain below `top` that leads to the most of `measure`, as far as a line shows.
-    auto heaviestChain = [&](const std::string* top, auto measure) {
-        std::vector<const std::string*> chain{top};
-        for (const std::string* at = top; chain.size() < 8;) {
-            const std::string* heaviest = nullptr;
-            for (auto& k : placed(*at))
+    auto heaviestChain = [&](size_t top, auto measure) {
+        std::vector<std::string_view> chain{nodes[top].name};
+        for (size_t at = top; chain.size() < 8;) {
+            const size_t* heaviest = nullptr;
+            for (auto& k : nodes[at].placed)
                 if (!heaviest || measure(state[k]) > measure(state[*heaviest])) heaviest = &k;
             if (!heaviest) break;
-            chain.push_back(heaviest);
-            at = heaviest;
+            chain.push_back(nodes[*heaviest].name);
+            at = *heaviest;
         }
         return chainText(chain);
     };
-    auto fail = [&](const std::string& symbol, const std::string& what) {
-        throw LibraryError(fileOf(symbol) + ": symbol " + printable(symbol, limits::kQuote) + ": " +
+    auto fail = [&](size_t symbol, const std::string& what) {
+        const std::string name(nodes[symbol].name);
+        throw LibraryError(fileOf(name) + ": symbol " + printable(name, limits::kQuote) + ": " +
                            what);
     };
     struct Step {
-        const std::string* symbol;
+        size_t symbol;
         size_t next = 0;
         int levels = 0;
         uint64_t instances = 1;
     };
-    std::vector<Step> path; // the walk is a loop, never a recursion: chains may be long
-    for (auto& [start, _] : graph) {
-        if (state[start].done) continue;
-        path.push_back({&start, 0, 0, saturatingAdd(1, placements(start).ownArt)});
-        state[start].open = true;
-        while (!path.empty()) {
-            Step& step = path.back();
-            const auto& kids = placed(*step.symbol);
-            if (step.next < kids.size()) {
-                const std::string& kid = kids[step.next++];
-                State& ks = state[kid];
-                if (ks.open) {
-                    std::vector<const std::string*> cycle;
-                    auto from = std::find_if(path.begin(), path.end(),
-                                             [&](const Step& s) { return *s.symbol == kid; });
-                    for (auto it = from; it != path.end(); ++it)
-                        cycle.push_back(it->symbol);
-                    cycle.push_back(&kid);
-                    fail(kid, "places itself (" + chainText(cycle) + ")");
+    // One walk from each start in turn; the walk is a loop, never a recursion: chains may be
+    // long.
+    auto walk = [&](const std::vector<size_t>& starts) {
+        state.assign(nodes.size(), State{});
+        std::vector<Step> path;
+        for (size_t start : starts) {
+            if (state[start].done) continue;
+            path.push_back({start, 0, 0, saturatingAdd(1, nodes[start].ownArt)});
+            state[start].open = true;
+            while (!path.empty()) {
+                Step& step = path.back();
+                const auto& kids = nodes[step.symbol].placed;
+                if (step.next < kids.size()) {
+                    const size_t kid = kids[step.next++];
+                    State& ks = state[kid];
+                    if (ks.open) {
+                        std::vector<std::string_view> cycle;
+                        auto from = std::find_if(path.begin(), path.end(),
+                                                 [&](const Step& s) { return s.symbol == kid; });
+                        for (auto it = from; it != path.end(); ++it)
+                            cycle.push_back(nodes[it->symbol].name);
+                        cycle.push_back(nodes[kid].name);
+                        fail(kid, "places itself (" + chainText(cycle) + ")");
+                    }
+                    if (ks.done) {
+                        step.levels = std::max(step.levels, ks.levels + 1);
+                        step.instances = saturatingAdd(step.instances, ks.instances);
+                    } else {
+                        ks.open = true;
+                        path.push_back({kid, 0, 0, saturatingAdd(1, nodes[kid].ownArt)});
+                    }
+                    continue;
                 }
-                if (ks.done) {
-                    step.levels = std::max(step.levels, ks.levels + 1);
-                    step.instances = saturatingAdd(step.instances, ks.instances);
-                } else {
-                    ks.open = true;
-                    path.push_back({&kid, 0, 0, saturatingAdd(1, placements(kid).ownArt)});
+                State& done = state[step.symbol];
+                done.open = false;
+                done.done = true;
+                done.levels = step.levels;
+                done.instances = step.instances;
+                if (step.levels > limits::kPlacementDepth)
+                    fail(step.symbol,
+                         "places symbols " + std::to_string(step.levels) +
+                             " levels deep, more than " + std::to_string(limits::kPlacementDepth) +
+                             " (" +
+                             heaviestChain(step.symbol, [](const State& s) { return s.levels; }) +
+                             " ...)");
+                if (step.instances > limits::kInstances)
+                    fail(
+                        step.symbol,
+                        "builds " + std::to_string(step.instances) +
+                            " display objects with what it places, more than " +
+                            std::to_string(limits::kInstances) + " (" +
+                            heaviestChain(step.symbol, [](const State& s) { return s.instances; }) +
+                            " ...)");
+                const int levels = step.levels;
+                const uint64_t instances = step.instances;
+                path.pop_back();
+                if (!path.empty()) {
+                    path.back().levels = std::max(path.back().levels, levels + 1);
+                    path.back().instances = saturatingAdd(path.back().instances, instances);
                 }
-                continue;
-            }
-            State& done = state[*step.symbol];
-            done.open = false;
-            done.done = true;
-            done.levels = step.levels;
-            done.instances = step.instances;
-            if (step.levels > limits::kPlacementDepth)
-                fail(*step.symbol,
-                     "places symbols " + std::to_string(step.levels) + " levels deep, more than " +
-                         std::to_string(limits::kPlacementDepth) + " (" +
-                         heaviestChain(step.symbol, [](const State& s) { return s.levels; }) +
-                         " ...)");
-            if (step.instances > limits::kInstances)
-                fail(*step.symbol,
-                     "builds " + std::to_string(step.instances) +
-                         " display objects with what it places, more than " +
-                         std::to_string(limits::kInstances) + " (" +
-                         heaviestChain(step.symbol, [](const State& s) { return s.instances; }) +
-                         " ...)");
-            const int levels = step.levels;
-            const uint64_t instances = step.instances;
-            path.pop_back();
-            if (!path.empty()) {
-                path.back().levels = std::max(path.back().levels, levels + 1);
-                path.back().instances = saturatingAdd(path.back().instances, instances);
             }
         }
+    };
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].places) starts.push_back(i);
+    try {
+        walk(starts); // in the order the names came: no sorting while all is well
+    } catch (const LibraryError&) {
+        // A fault: walk again from the symbols in name order, so that the same library always
+        // names the same fault.
+        std::sort(starts.begin(), starts.end(),
+                  [&](size_t a, size_t b) { return nodes[a].name < nodes[b].name; });
+        walk(starts);
+        throw;
     }
 }
 

@@ -7,26 +7,41 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
 
-// What the spans of one symbol place: a library symbol, once a span (a symbol placed twice is
-// listed twice), and the spans that hold art of their own (a shape or a text of the span).
-struct Placements {
-    std::vector<std::string> symbols;
-    uint64_t ownArt = 0;
-};
+// Each symbol and what its spans place. Names are kept as views: what they view must outlive
+// the graph. Each name is looked up once as it is added; the checks then follow numbers.
+class PlacementGraph {
+  public:
+    // A span of `from` places the library symbol `to` (a symbol placed twice is placed twice).
+    void place(std::string_view from, std::string_view to);
+    // `spans` spans of `symbol` hold art of their own (a shape or a text of the span).
+    void addOwnArt(std::string_view symbol, uint64_t spans);
 
-// Each symbol and what its spans place (symbols that place nothing may be left out).
-using PlacementGraph = std::map<std::string, Placements>;
+  private:
+    friend void checkPlacementNesting(const PlacementGraph&,
+                                      const std::function<std::string(const std::string&)>&);
+    struct Node {
+        std::string_view name;
+        std::vector<size_t> placed; // in span order
+        uint64_t ownArt = 0;
+        bool places = false; // placed or art of its own: where the walk starts
+    };
+    size_t node(std::string_view name);
+    std::unordered_map<std::string_view, size_t> ids_;
+    std::vector<Node> nodes_;
+};
 
 // Throws LibraryError, naming the file `fileOf` gives for the symbol at fault, when a symbol
 // places itself (directly or through others), places symbols more than
 // limits::kPlacementDepth levels deep, or builds more than limits::kInstances display objects
-// in all (itself and everything its spans place, counted through every level).
+// in all (itself and everything its spans place, counted through every level). Of several
+// faults, the one met first walking from the symbols in name order is named.
 void checkPlacementNesting(const PlacementGraph& graph,
                            const std::function<std::string(const std::string&)>& fileOf);
 

@@ -61,7 +61,10 @@ int openRegular(const std::string& path, size_t maxBytes, int flags, std::string
 std::optional<std::string> readAllOf(int fd, size_t maxBytes, std::string* why) {
     struct stat st {};
     std::string out;
-    if (::fstat(fd, &st) == 0) out.resize(std::min(maxBytes, static_cast<size_t>(st.st_size)));
+    // One byte beyond the size it has now, so that the read that finds its end needs no larger
+    // buffer (and no copy of what was read); a file that grows meanwhile is still read whole.
+    if (::fstat(fd, &st) == 0)
+        out.resize(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1);
     size_t got = 0;
     for (;;) {
         if (got == out.size()) {

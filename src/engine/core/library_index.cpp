@@ -1,0 +1,119 @@
+#include "engine/core/library_index.h"
+
+#include "engine/core/assets.h"
+#include "engine/core/library_limits.h"
+#include "engine/core/library_mark.h"
+#include "engine/core/safe_io.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kHeader = "escape-room library index 1";
+
+// A name the index can hold: its fields are split at tabs and lines.
+bool writable(const std::string& name) {
+    return name.find_first_of("\t\n") == std::string::npos;
+}
+
+bool writable(const FileOutline& o) {
+    for (auto& d : o.defines)
+        if (!writable(d)) return false;
+    for (auto& [from, to] : o.places)
+        if (!writable(from) || !writable(to)) return false;
+    return true;
+}
+
+// The fields of one line, split at tabs.
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    for (;;) {
+        size_t tab = line.find('\t');
+        out.push_back(line.substr(0, tab));
+        if (tab == std::string_view::npos) return out;
+        line.remove_prefix(tab + 1);
+    }
+}
+
+template <class T> bool number(std::string_view s, T* out, int base = 10) {
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *out, base);
+    return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+}
+
+} // namespace
+
+std::string writeLibraryIndex(const std::string& libraryFolder) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(libraryFolder, ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    if (ec) throw LibraryError(libraryFolder + ": cannot be read: " + ec.message());
+    std::sort(files.begin(), files.end());
+    std::string out = std::string(kHeader) + "\n";
+    for (auto& f : files) {
+        std::string why;
+        auto text = readRegularFile(f.string(), limits::kFileBytes, &why);
+        if (!text) throw LibraryError(f.string() + ": cannot be read: " + why);
+        FileOutline o;
+        const std::string name = f.filename().string();
+        if (!outlineDocument(*text, &o) || !writable(name) || !writable(o)) continue;
+        out += "file\t" + name + "\t" + std::to_string(text->size()) + "\t" +
+               markText(markOf(*text)) + "\n";
+        for (auto& d : o.defines)
+            out += "d\t" + d + "\n";
+        for (auto& [from, to] : o.places)
+            out += "p\t" + from + "\t" + to + "\n";
+        for (auto& [symbol, spans] : o.ownArt)
+            out += "a\t" + symbol + "\t" + std::to_string(spans) + "\n";
+    }
+    return out;
+}
+
+LibraryIndex readLibraryIndex(std::string_view text) {
+    LibraryIndex index;
+    IndexEntry* entry = nullptr;
+    bool header = true;
+    while (!text.empty()) {
+        const size_t eol = text.find('\n');
+        if (eol == std::string_view::npos) return {}; // cut short
+        const std::string_view line = text.substr(0, eol);
+        text.remove_prefix(eol + 1);
+        if (header) {
+            if (line != kHeader) return {};
+            header = false;
+            continue;
+        }
+        const auto f = fields(line);
+        if (f[0] == "file" && f.size() == 4) {
+            auto [it, added] = index.try_emplace(std::string(f[1]));
+            if (!added || !number(f[2], &it->second.size) || f[3].size() != 16 ||
+                !number(f[3], &it->second.mark, 16))
+                return {};
+            entry = &it->second;
+        } else if (!entry) {
+            return {};
+        } else if (f[0] == "d" && f.size() == 2) {
+            entry->outline.defines.emplace_back(f[1]);
+        } else if (f[0] == "p" && f.size() == 3) {
+            entry->outline.places.emplace_back(f[1], f[2]);
+        } else if (f[0] == "a" && f.size() == 3) {
+            uint64_t spans = 0;
+            if (!number(f[2], &spans) ||
+                !entry->outline.ownArt.emplace(std::string(f[1]), spans).second)
+                return {};
+        } else {
+            return {};
+        }
+    }
+    if (header) return {};
+    return index;
+}
+
+} // namespace eng
