@@ -503,13 +503,6 @@ struct LibraryCopy {
     }
 };
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty()      ? 0
-           : v.size() % 2 ? v[v.size() / 2]
-                          : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // Start-up to the first drawn frame with a library twice as large, the extra files never
 // referenced, against the same library as it is, runs alternated: ratio_to_plain is what the
 // unused half costs start-up (medians of both), cpu_ratio_to_plain the same in processor time.
