@@ -166,7 +166,7 @@ export const tests = [
         return `${img.width}x${img.height}`;
       }, png);
       check(size === "320x200", `the shot is ${size}, not the run's 320x200`);
-      for (const options of [{ size: "0x10" }, { size: "big" }, { speed: 2 }, { frameLog: true }]) {
+      for (const options of [{ size: "0x10" }, { size: "big" }, { speed: 2 }, { framelog: true }]) {
         const refused = await page.evaluate((o) => window.escapeRoom.run("state\n", o).then(() => null, (e) => e.message), options);
         check(refused && refused.startsWith("escapeRoom.run: "), `${JSON.stringify(options)} was not refused`);
       }

@@ -95,6 +95,10 @@ bool Runtime::busy() const {
     return moving() || (http_ && http_->inFlight() > 0);
 }
 
+bool Runtime::drawAhead() {
+    return false; // the still art of the views one tap away is prepared here
+}
+
 // Holds virtual time back to real time while a request is in flight. Returns 0 once time may
 // move on to `t`; without `mayWait`, where it would wait it returns how far ahead virtual time
 // is instead.

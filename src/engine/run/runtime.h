@@ -82,6 +82,10 @@ class Runtime {
     // Something moves or a request is in flight: virtual time cannot skip ahead. A window need
     // not wake for the request: its answer wakes it (Http::setWakeup).
     bool busy() const;
+    // Does one bounded piece of drawing ahead while the game is idle; true while more remains.
+    // A window calls it when it would otherwise sleep, a headless run with a frame log at the
+    // player's pause (a wait of 300 ms or more).
+    bool drawAhead();
     uint64_t framesTicked() const { return frames_; }
     // Runs after every frame (rendering).
     std::function<void()> afterFrame;
