@@ -342,10 +342,12 @@ int main(int argc, char** argv) try {
     opts.saveFile = !run.save.empty() ? run.save : prefs.empty() ? "" : savedGameFile(prefs);
 #ifdef __EMSCRIPTEN__
     // The page keeps the game after main returns: the browser calls its turns.
+    // It is the page's game before its first frame is drawn, so the page knows that frame.
     auto game = makeGame(lib, opts);
     game->start();
-    eng::startWindowLoop(*game);
+    eng::Runtime& live = *game;
     keepPageGame(lib, std::move(game));
+    eng::startWindowLoop(live);
     return 0;
 #else
     int code;

@@ -99,7 +99,9 @@ void Shell::setUp() {
     rt().platform().keepAwake(true);
     stage.on("key", "CheckKeypress", [this](eng::Event& e) { CheckKeypress(e); });
     stage.on("dismiss", "conDefaultFun", [this](eng::Event&) { conDefaultFun(); });
-    play(); // on to "start"
+    // On to "start" at once: the set-up frame has nothing of its own to show, so the first
+    // picture a player sees is the start screen with its buttons.
+    gotoAndStop("start");
 }
 
 // ---- exit dialog

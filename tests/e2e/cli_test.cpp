@@ -2,6 +2,7 @@
 // strictly, files that are no script or no sound, a broken asset library, no display, and the
 // contact sheet.
 #include "run.h"
+#include "support/case_name.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 using nlohmann::json;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 std::vector<std::string> headless(const std::string& script) {
     return {"--headless", "--script", writeTemp("script.txt", script), "--probe-url",
@@ -123,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptFault{"command", "frames 3\njump 1 2\n", "unknown command \"jump\""},
         ScriptFault{"point", "tap 10\n", "a point is two numbers X Y or one instance path"},
         ScriptFault{"wait", "wait soon\n", "wait takes milliseconds"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST(Cli, PathsMatchClassesAndWildcards) {
     RunResult r =
@@ -183,9 +186,6 @@ struct OptionCase {
     int status; // 2: a mistake in the options; 1: a file that cannot be used
     std::string message;
 };
-void PrintTo(const OptionCase& c, std::ostream* os) {
-    *os << c.label;
-}
 class Options : public ::testing::TestWithParam<OptionCase> {};
 
 TEST_P(Options, AreRefusedInOneLineWithoutOpeningAnything) {
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--headless", "--script", "HUGE"},
                    1,
                    "huge.txt\": is larger than 16777216 bytes"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST(Cli, StrictOptionsStillTakeEveryLegalValue) {
     std::string png = writeTemp("edge.png", "");
@@ -349,7 +349,7 @@ TEST_P(UnusableSound, IsLeftOutWithoutBlocking) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, UnusableSound, ::testing::Values("device", "fifo", "folder"),
-                         [](const auto& info) { return std::string(info.param); });
+                         cases::byName);
 
 // ---- a broken library stops before any window, naming the file and the problem
 
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
             "rootIsAShape", "root.json",
             R"({"root": "Main", "symbols": {"Main": {"shape": [{"rect": [0, 0, 5, 5], "fill": "#000000"}]}}})",
             "symbol Main: the root symbol must be a clip, not a shape"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 // A file that only defines symbols is parsed when they are first needed: its fault stops the
 // game then, in one line, as a fault found at load does.

@@ -7,11 +7,14 @@
 #include "monkey/session.h"
 #include "monkey/solver.h"
 #include "play/HintLayer.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 using json = nlohmann::json;
 
@@ -132,8 +135,7 @@ TEST_P(HintsFrom, FollowedAloneTheyReachTheEnd) {
     followToTheEnd();
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, HintsFrom, ::testing::ValuesIn(kPlaces),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Places, HintsFrom, ::testing::ValuesIn(kPlaces), cases::byName);
 
 // Pixels of the stage as drawn now.
 std::vector<uint32_t> drawn(Session& s, int w, int h) {
@@ -227,8 +229,7 @@ TEST_P(HintKinds, NamedInTheStateAndRingedInThePicture) {
     EXPECT_GE(kept, inside * 95 / 100) << "the hint hides what it points at";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, HintKinds, ::testing::ValuesIn(kKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, HintKinds, ::testing::ValuesIn(kKinds), cases::byName);
 
 TEST_F(Hints, ATapHintGoesWithTheNextTouchWhichReachesWhatLiesBeneath) {
     ASSERT_EQ(s.run(kEnter), "");

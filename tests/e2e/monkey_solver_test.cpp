@@ -6,10 +6,13 @@
 #include "monkey/checks.h"
 #include "monkey/session.h"
 #include "monkey/solver.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct Situation {
     const char* name;
@@ -88,7 +91,6 @@ TEST_P(SolverFrom, FinishesTheGame) {
     EXPECT_EQ(checks::stateProblem(s.state()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Situations, SolverFrom, ::testing::ValuesIn(kSituations),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Situations, SolverFrom, ::testing::ValuesIn(kSituations), cases::byName);
 
 } // namespace

@@ -2,6 +2,7 @@
 // points; a first run plays up to the cut with --save FILE and ends there, a second run with
 // the same file taps CONTINUE on the start screen and plays the rest of the script to "cong".
 #include "run.h"
+#include "support/case_name.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 using nlohmann::json;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct Cut {
     const char* label;
@@ -115,7 +118,6 @@ TEST_P(Resume, TheSecondRunContinuesAsTheFirstLeftOffAndPlaysToCong) {
     EXPECT_TRUE(kept["bar"].empty()) << kept.dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeGame, Resume, ::testing::ValuesIn(kCuts),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(WholeGame, Resume, ::testing::ValuesIn(kCuts), cases::byName);
 
 } // namespace

@@ -6,6 +6,7 @@
 // where the game puts it.
 #include "frame_compare.h"
 #include "game/harness.h"
+#include "support/case_name.h"
 #include "virtual_display.h"
 #include "x_window.h"
 
@@ -15,6 +16,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -31,21 +34,6 @@ struct Box {
 };
 std::ostream& operator<<(std::ostream& out, const Box& b) {
     return out << b.w << "x" << b.h << " at " << b.x << "," << b.y;
-}
-
-// A case's label as a test's name: its words run together, each capitalised.
-std::string testName(const char* label) {
-    std::string name;
-    bool start = true;
-    for (const char* c = label; *c; ++c) {
-        if (!std::isalnum(static_cast<unsigned char>(*c))) {
-            start = true;
-            continue;
-        }
-        name += start ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
-        start = false;
-    }
-    return name;
 }
 
 constexpr Box kFullScreen{0, 0, kScreenWidth, kScreenHeight};
@@ -252,10 +240,6 @@ const Remembered kRemembered[] = {
      kFullScreen},
 };
 
-void PrintTo(const Remembered& c, std::ostream* out) {
-    *out << c.label;
-}
-
 class RemembersItsPlace : public Desktop, public ::testing::WithParamInterface<Remembered> {};
 
 TEST_P(RemembersItsPlace, AcrossTwoRuns) {
@@ -313,7 +297,7 @@ TEST_P(RemembersItsPlace, AcrossTwoRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, RemembersItsPlace, ::testing::ValuesIn(kRemembered),
-                         [](const auto& info) { return testName(info.param.label); });
+                         cases::byName);
 
 // ---------------------------------------------------------------------------------------
 // A preference file the game did not write, or a folder it cannot write to: the window opens
@@ -406,10 +390,6 @@ const BadFile kBadFiles[] = {
      true},
 };
 
-void PrintTo(const BadFile& c, std::ostream* out) {
-    *out << c.label;
-}
-
 class BadPreferenceFile : public Desktop, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadPreferenceFile, OpensOnTheScreenAndClosesWithStatusZero) {
@@ -453,8 +433,7 @@ TEST_P(BadPreferenceFile, OpensOnTheScreenAndClosesWithStatusZero) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, BadPreferenceFile, ::testing::ValuesIn(kBadFiles),
-                         [](const auto& info) { return testName(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Desktop, BadPreferenceFile, ::testing::ValuesIn(kBadFiles), cases::byName);
 
 // A headless run has no window and no place to keep: it leaves the player's folders as they
 // were, without even making the game's preference folder.

@@ -7,6 +7,7 @@
 // should show.
 #include "frame_compare.h"
 #include "game/harness.h"
+#include "support/case_name.h"
 #include "support/thread_switches.h"
 #include "virtual_display.h"
 #include "x_cursor.h"
@@ -20,6 +21,8 @@
 #include <sstream>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 using namespace std::chrono_literals;
 
@@ -420,9 +423,6 @@ struct RestCase {
     std::vector<std::string> sound;
     bool device; // a device opens (the music plays through it)
 };
-void PrintTo(const RestCase& c, std::ostream* os) {
-    *os << c.label;
-}
 class WindowAtRest : public Window, public ::testing::WithParamInterface<RestCase> {
   protected:
     WindowAtRest() { sound = GetParam().sound; }
@@ -477,6 +477,6 @@ INSTANTIATE_TEST_SUITE_P(
         RestCase{"NoDevice", {"SDL_AUDIODRIVER=alsa", "ALSA_CONFIG_PATH=/dev/null"}, false},
         RestCase{"DeviceIntoNothing", {"SDL_AUDIODRIVER=dummy"}, true},
         RestCase{"DeviceIntoAFile", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/dev/null"}, true}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 } // namespace

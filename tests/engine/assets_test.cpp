@@ -1,6 +1,7 @@
 // The library loader: every fault names its file and the problem; path data parses.
 #include "engine/core/assets.h"
 #include "engine/core/svgpath.h"
+#include "support/case_name.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@ using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct LoadCase {
     const char* label;
@@ -70,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"root": "A", "symbols": {"B": {"shape": [{"rect": [0,0,1,1], "fill": "#000000"}]},
                  "A": {"frames": 3, "layers": [[{"from": 1, "to": 2, "symbol": "B"}, {"from": 2, "to": 3, "symbol": "B"}]]}}})",
             "spans overlap"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST(Library, SymbolDefinedInTwoFilesIsRefused) {
     Library lib;

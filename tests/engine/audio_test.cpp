@@ -1,6 +1,7 @@
 // Sound: the recording backend that headless runs report from, the WAV durations it runs on,
 // and the SDL_mixer backend on SDL's dummy device and with no device at all.
 #include "engine/platform/audio.h"
+#include "support/case_name.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -21,6 +22,8 @@ using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 constexpr int64_t kForever = int64_t(1) << 30;
 
@@ -112,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Forever", "click", kForever, 1e12, kNever},
         EndCase{"Int64Max", "click", std::numeric_limits<int64_t>::max(), 1e12, kNever},
         EndCase{"ZeroLength", "blank", 0, -1, 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST_F(RecordingAudioTest, VolumeChangesReachALiveChannelOnly) {
     const ChannelId click = audio.play("click", 0, 0.5);

@@ -1,6 +1,7 @@
 // Hostile library files: each is refused with one line that names the file, the symbol and the
 // field at fault, or loads as it should; none crashes, hangs or reads without end.
 #include "engine/core/assets.h"
+#include "support/case_name.h"
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,8 @@ using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 // Writes one file of the library folder.
 using Writer = std::function<void(const fs::path& library)>;
@@ -117,10 +120,6 @@ struct HostileCase {
     Fails fails;
     std::vector<std::string> says; // parts of the message: file, symbol, field, problem
 };
-
-void PrintTo(const HostileCase& c, std::ostream* os) {
-    *os << c.label;
-}
 
 class HostileLibrary : public ::testing::TestWithParam<HostileCase> {};
 
@@ -432,7 +431,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {rootWith(R"({"frames": 1})"), huge("big.json")},
                     Fails::AtLoad,
                     {"big.json", "is larger than 16777216 bytes"}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 // A document added without the load's checks still cannot build itself without end.
 TEST(HostileDocument, ASymbolPlacingItselfIsRefusedWhenBuilt) {

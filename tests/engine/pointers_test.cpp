@@ -2,12 +2,15 @@
 // and tap go by what that pointer pressed, every event carries its pointer, a drag follows
 // only the pointer that started it, and the primary pointer is the one that came first.
 #include "engine/core/stage.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
 using namespace eng;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 std::shared_ptr<Container> button(const std::string& name, double x, double y) {
     auto b = std::make_shared<Container>();
@@ -85,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
             "MouseAndFinger",
             {{'d', kMousePointer, 'a'}, {'d', 3, 'a'}, {'u', 3, ' '}, {'u', kMousePointer, 'a'}},
             {"tap a by 0"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 TEST_F(Pointers, EveryTouchBeginAndEndReachesTheStageWithItsOwnPointAndPointer) {
     std::vector<std::string> seen;

@@ -3,6 +3,7 @@
 #include "engine/core/display.h"
 #include "engine/core/stage.h"
 #include "engine/render/render.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <unistd.h>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 using eng::Container;
 using eng::Path;
@@ -97,6 +100,10 @@ struct TransformCase {
     int outX, outY; // a pixel that must stay white
 };
 
+std::string nameOf(const TransformCase& c) {
+    return c.what;
+}
+
 class TransformedShape : public RenderTest, public ::testing::WithParamInterface<TransformCase> {};
 
 TEST_P(TransformedShape, LandsWhereTheMatrixPutsIt) {
@@ -125,12 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         // rotated 45 degrees, scaled 2: a diamond hanging from (32,2); its right-hand corner
         // is at about (46,16), the top-left of its bounding box is empty
         TransformCase{"rotated and scaled", 32, 2, 2, 2, 45, 32, 20, 20, 6}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& ch : n)
-            if (ch == ' ') ch = '_';
-        return n;
-    });
+    cases::byName);
 
 TEST_F(RenderTest, NestedTransformsConcatenate) {
     auto outer = std::make_shared<Container>();

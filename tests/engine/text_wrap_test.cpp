@@ -2,6 +2,7 @@
 // wider than a line, never splits a character, and ends in an ellipsis when lines run out; an
 // address of any length (8,000 characters, a megabyte) gives the same few lines.
 #include "engine/platform/panel_kit.h"
+#include "support/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <vector>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 using Lines = std::vector<std::string>;
 using eng::panel::measure;
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  {"aaa bbb" + kEllipsis}},
         WrapCase{"NoLinesAllowed", "aaa", "aaa", 0, {}}, WrapCase{"Empty", "", "aaa", 3, {}}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 struct LongText {
     const char* label;
@@ -106,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                                        s += "many words ";
                                    return s;
                                }()}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 // Text that measures nothing (bytes that are not UTF-8, zero-width characters) fits any width,
 // yet still gives short lines: no line holds more than 4 KB.

@@ -1,6 +1,7 @@
 // The asset folder a game given none finds beside itself: the installed layout first, then the
 // build tree's link, and never a folder that holds no library.
 #include "app/asset_folder.h"
+#include "support/case_name.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct Layout {
     const char* label;
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                "",
                "",
                nullptr}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST(AssetFolder, CandidatesAreNamedPlainly) {
     EXPECT_EQ(assetFolderCandidates("/usr/bin/"),

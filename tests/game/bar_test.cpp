@@ -1,6 +1,9 @@
 // The inventory bar: the connectivity wait, adding and removing with its layout rules, the
 // four-slot window, scrolling while an arrow is held and the glide to a whole slot once let go.
 #include "room_harness.h"
+#include "support/case_name.h"
+
+using cases::PrintTo; // rows print as their names
 
 class Bar : public RoomTest {
   protected:
@@ -143,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollDuringDragCase{"LeftArrowToItsEnd", 5, nullptr, "Square1", "Larrow",
                                            30},
                       ScrollDuringDragCase{"RightArrow", 7, "Larrow", "Polygon1", "Rarrow", 7}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 // Let go, an arrow's row glides on at the same speed to the next slot boundary in the
 // direction it moved, within the row's ends; a tap moves it one slot; a press on either arrow
@@ -163,9 +166,6 @@ struct GlideCase {
     const char* leaves = nullptr;      // used up after the presses
     const char* leavesFirst = nullptr; // used up before them
 };
-void PrintTo(const GlideCase& c, std::ostream* os) {
-    *os << c.name;
-}
 class Glide : public Bar, public ::testing::WithParamInterface<GlideCase> {};
 
 TEST_P(Glide, EndsOnASlotBoundaryInTheMovedDirection) {
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr,
                   nullptr,
                   "Square3"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 // The mouse wheel over the bar: a notch does what a tap on the arrow of its way does (away from
 // the player the left arrow, towards the player the right one), so the row glides one slot,
@@ -265,9 +265,6 @@ struct WheelCase {
     bool blocked;
     double firstAtRest;
 };
-void PrintTo(const WheelCase& c, std::ostream* os) {
-    *os << c.name;
-}
 class Wheel : public Bar, public ::testing::WithParamInterface<WheelCase> {};
 
 TEST_P(Wheel, TurnsTheRowAsTapsOnItsArrows) {
@@ -311,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         WheelCase{"FourItemsDoNotMove", 4, nullptr, "", {-1, 1}, false, 100},
         WheelCase{"NothingOverTheRoom", 7, nullptr, "gameAll.games.mv1", {-1, -1}, false, -200},
         WheelCase{"NothingWhileInputIsBlocked", 7, nullptr, "", {-1}, true, -200}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 TEST_F(Bar, WheelDoesNothingBeforeTheBarIsSetUp) {
     startGame();
@@ -376,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(Arrows, ScrollStep,
                                            StepCase{"FourItems", 4, "Larrow", 10, 0},
                                            StepCase{"AnItemArrivesWhileHeldWithNothingToBring", 4,
                                                     "Larrow", 15, 10, "Square2"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 struct WaitCase {
     const char* label;
@@ -415,4 +412,4 @@ INSTANTIATE_TEST_SUITE_P(Probe, BarWait,
                                            WaitCase{"UnreachableAfterHalfASecond", false, 500, 25},
                                            WaitCase{"UnreachableAfterFourSeconds", false, 4000,
                                                     41}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         cases::byName);

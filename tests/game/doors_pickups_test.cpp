@@ -1,6 +1,9 @@
 // Doors and pick-ups: each door kind's states and transitions, the pick-up sequence with its
 // timing and end variants, and the flags and bar that every later view reads.
 #include "room_harness.h"
+#include "support/case_name.h"
+
+using cases::PrintTo; // rows print as their names
 
 class Doors : public RoomTest {
   protected:
@@ -154,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, PickupTiming,
                                                       "Key1"},
                                            PickupCase{"OnThePlayScreen", "f11",
                                                       "gameAll.games.letter2", 500, "Letter2"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         cases::byName);
 
 TEST_F(Doors, PlayScreenPickupsGrowWhereTheyStandOrTowardTheirPointAndUnblockAtTheEnd) {
     enterRoom();
@@ -203,4 +206,4 @@ TEST_P(TakenWhileTheKeyTurns, ThePolygonReachesTheBarWhateverIsTappedMeanwhile) 
 }
 
 INSTANTIATE_TEST_SUITE_P(AfterTheDrop, TakenWhileTheKeyTurns,
-                         ::testing::Values(650, 700, 750, 800, 850, 950));
+                         ::testing::Values(650, 700, 750, 800, 850, 950), cases::byName);

@@ -4,6 +4,7 @@
 #include "engine/platform/video.h"
 #include "extras/Walkthrough.h"
 #include "more_games_harness.h"
+#include "support/case_name.h"
 #include "support/jpeg.h"
 #include "support/png.h"
 
@@ -13,6 +14,8 @@
 #include <set>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 std::string feed(const std::string& category, int n, const std::string& iconBase,
                  const std::string& extra = "") {
@@ -234,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "</Dress_up_Game></games>",
                   0},
         FeedFault{"AThousandEntries", 200, "", 10}, FeedFault{"Enormous", 200, "", 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST_F(Extras, AMissingTitleIsEmptyAndABadIconStopsTheLoadingThere) {
     feedBody = "<games><Dress_up_Game>";

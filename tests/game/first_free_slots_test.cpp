@@ -3,11 +3,14 @@
 // rests, after the view is entered again and on the wall that shows the board; the store
 // records which object went where, the state line tells it, and play again forgets it.
 #include "room_harness.h"
+#include "support/case_name.h"
 
 #include <string>
 #include <vector>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct FirstFreeBoard {
     const char* view;
@@ -110,6 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
                                       "gameAll.games.@Symbol164_66.*.@fhkjgh_43"},
                                      {"Ziboicon3", "Ziboicon1", "Ziboicon2"},
                                      "Icons"}),
-    [](const auto& info) { return info.param.name; });
+    cases::byName);
 
 } // namespace

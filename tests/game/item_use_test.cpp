@@ -1,8 +1,11 @@
 // Item use: every row of the drop rules through a real drag, the misses that return an item
 // silently, first-free slots, and the presses that open inspection views.
 #include "room_harness.h"
+#include "support/case_name.h"
 
 #include <algorithm>
+
+using cases::PrintTo; // rows print as their names
 
 using ItemUse = RoomTest;
 
@@ -13,6 +16,9 @@ struct DropCase {
     const char* part; // "" for the target itself
     bool leavesBar;
 };
+std::string nameOf(const DropCase& c) {
+    return std::string(c.view) + "_" + c.item;
+}
 class Drops : public RoomTest, public ::testing::WithParamInterface<DropCase> {};
 
 TEST_P(Drops, PlaceTheItemSetTheFlagAndStartThePart) {
@@ -63,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DropCase{"f36", "Round2", "round2_hitted", "box3", true},
                       DropCase{"f36", "Round3", "round3_hitted", "box2", true},
                       DropCase{"f37", "Ziboicon2", "ziboicon1_hitted", "box2", true}),
-    [](const auto& info) { return std::string(info.param.view) + "_" + info.param.item; });
+    cases::byName);
 
 TEST_F(ItemUse, AMissReturnsTheItemToItsSlotSilently) {
     enterRoom();

@@ -1,10 +1,13 @@
 // The number locks: each opens on its code once its clue is known, hands its clue item out of
 // the bar, and shows its compartment half a second later, whose door then opens by itself.
 #include "room_harness.h"
+#include "support/case_name.h"
 
 #include <algorithm>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct LockCase {
     const char* label;
@@ -132,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Check5",
                  "Colorclue",
                  "Check_5"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 using LockWheels = RoomTest;
 

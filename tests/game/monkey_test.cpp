@@ -5,6 +5,7 @@
 #include "monkey/bar_groups.h"
 #include "monkey/targets.h"
 #include "room_harness.h"
+#include "support/case_name.h"
 
 #include <map>
 #include <random>
@@ -126,7 +127,7 @@ TEST_P(Monkey, CannotLoseItemsOrLeaveInputBlocked) {
     checkBar(-1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(1u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, Monkey, ::testing::Range(1u, 13u), cases::byName);
 
 // The record of which object went into which slot, against the flags and the bar: each way it
 // can go wrong is found.

@@ -2,10 +2,13 @@
 // that finger began (the drag of a bar item, a held bar arrow, a tap), a drag follows its own
 // finger, every finger's touch begin is heard, and a swipe is the begin and end of one finger.
 #include "room_harness.h"
+#include "support/case_name.h"
 
 #include <sstream>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 class MultiTouch : public RoomTest {
   protected:
@@ -81,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, TwoFingerBar,
                                                             "gameAll.games.box1.mchit1", true},
                                            TwoFingerBarCase{"DragLiftsFirstOverTheHeldArrow", false,
                                                             "gameAll.games.Larrow", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         cases::byName);
 
 TEST_F(MultiTouch, AFingerTapsWhileAnotherHolds) {
     enterRoom();
@@ -174,6 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
         FingerSwipeCase{"TheMouseSwipesBesideAHeldFinger",
                         "touch 1 down 600 300\nswipe 1000 300 600 300\ntouch 1 up 300 300\n",
                         "f1"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    cases::byName);
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/platform/video.h"
 #include "extras/Walkthrough.h"
 #include "more_games_harness.h"
+#include "support/case_name.h"
 #include "support/png.h"
 
 #include <atomic>
@@ -15,6 +16,8 @@
 #include <poll.h>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 using namespace std::chrono_literals;
 
@@ -296,7 +299,7 @@ TEST_P(NetworkFaults, EndAsTheGamesFailureWhileTapsStillWork) {
     }
 }
 
-std::string requestName(Request r) {
+std::string nameOf(Request r) {
     switch (r) {
     case Request::Probe:
         return "Probe";
@@ -310,14 +313,16 @@ std::string requestName(Request r) {
     return "";
 }
 
+// A case is named by what it asks for, then by what goes wrong.
+std::string nameOf(const std::tuple<Fault, Request>& c) {
+    return nameOf(std::get<1>(c)) + std::get<0>(c).label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, NetworkFaults,
                          ::testing::Combine(::testing::ValuesIn(kFaults),
                                             ::testing::Values(Request::Probe, Request::Feed,
                                                               Request::Icons, Request::Video)),
-                         [](const auto& info) {
-                             return requestName(std::get<1>(info.param)) +
-                                    std::get<0>(info.param).label;
-                         });
+                         cases::byName);
 
 // ---- addresses handed to the browser -------------------------------------------------------
 
@@ -436,7 +441,7 @@ TEST_P(BrowserAddresses, OnlyWebPagesReachTheBrowser) {
     }
 }
 
-std::string doorName(Door d) {
+std::string nameOf(Door d) {
     switch (d) {
     case Door::AppList:
         return "AppList";
@@ -448,13 +453,15 @@ std::string doorName(Door d) {
     return "";
 }
 
+// A case is named by what it asks for, then by what goes wrong.
+std::string nameOf(const std::tuple<Address, Door>& c) {
+    return nameOf(std::get<1>(c)) + std::get<0>(c).label;
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, BrowserAddresses,
                          ::testing::Combine(::testing::ValuesIn(kAddresses),
                                             ::testing::Values(Door::AppList, Door::StoreLink,
                                                               Door::RatingPage)),
-                         [](const auto& info) {
-                             return doorName(std::get<1>(info.param)) +
-                                    std::get<0>(info.param).label;
-                         });
+                         cases::byName);
 
 } // namespace

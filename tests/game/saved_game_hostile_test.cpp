@@ -2,6 +2,7 @@
 // is as it is without one (PLAY alone, in its place), `saved` is false, and PLAY starts a
 // new game. Beside them, the save they are made from is taken, so the table tests the files.
 #include "harness.h"
+#include "support/case_name.h"
 
 #include "support/saved_game_file.h"
 
@@ -9,6 +10,8 @@
 #include <sys/stat.h>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 struct HostileSave {
     const char* label;
@@ -111,8 +114,7 @@ TEST_P(HostileSavedGame, IsIgnoredAndTheStartScreenIsAsWithout) {
     EXPECT_TRUE(state()["bar"].empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(SavedGame, HostileSavedGame, ::testing::ValuesIn(kHostile),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(SavedGame, HostileSavedGame, ::testing::ValuesIn(kHostile), cases::byName);
 
 // The save the hostile ones are made from is a save: CONTINUE beside PLAY enters it.
 TEST_F(SavedGameFile, TheGoodSaveOfTheTableIsContinued) {

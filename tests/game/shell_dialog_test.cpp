@@ -1,5 +1,6 @@
 // The exit dialog in all its states, the back key, the background and the app-list page.
 #include "harness.h"
+#include "support/case_name.h"
 
 namespace {
 
@@ -129,8 +130,8 @@ TEST_P(BackKey, EnterAndSpaceAnswerTheExitDialogAsContinueAndNothingElse) {
     EXPECT_FALSE(exited());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, BackKey,
-                         ::testing::Values("start", "ins", "how", "game", "cong"));
+INSTANTIATE_TEST_SUITE_P(Screens, BackKey, ::testing::Values("start", "ins", "how", "game", "cong"),
+                         cases::byName);
 
 TEST_F(GameTest, DialogCoversTheScreenSoItsButtonsCannotBeTapped) {
     startGame();

@@ -1,9 +1,12 @@
 // The shell's screens and buttons, play again, the layout, the probe and the rate buttons.
 #include "harness.h"
+#include "support/case_name.h"
 
 #include <chrono>
 
 namespace {
+
+using cases::PrintTo; // rows print as their names
 
 TEST_F(GameTest, StartLeadsThroughHowIntoTheGameAndInstructionsBack) {
     startGame();
@@ -92,6 +95,9 @@ TEST_F(GameTest, QuitOnCongRaisesTheExitDialogWhoseExitLeavesWithCodeZero) {
 struct SizeCase {
     int w, h;
 };
+std::string nameOf(const SizeCase& c) {
+    return std::to_string(c.w) + "x" + std::to_string(c.h);
+}
 class Layout : public GameTest, public ::testing::WithParamInterface<SizeCase> {};
 
 TEST_P(Layout, ShellIsStretchedToTheStageInEachAxisAfterEveryResize) {
@@ -130,10 +136,7 @@ TEST_P(Layout, ShellIsStretchedToTheStageInEachAxisAfterEveryResize) {
 INSTANTIATE_TEST_SUITE_P(Sizes, Layout,
                          ::testing::Values(SizeCase{800, 480}, SizeCase{1920, 1080},
                                            SizeCase{1024, 768}, SizeCase{2400, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.w) + "x" +
-                                    std::to_string(info.param.h);
-                         });
+                         cases::byName);
 
 // ---- connectivity probe and the rate buttons
 

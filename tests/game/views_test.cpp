@@ -1,6 +1,9 @@
 // Views and navigation: hotspots wired by their flags, arrows, swipes at their exact
 // thresholds and the bar line, input blocking, and the inspection views' close button.
 #include "room_harness.h"
+#include "support/case_name.h"
+
+using cases::PrintTo; // rows print as their names
 
 using Views = RoomTest;
 
@@ -10,6 +13,9 @@ struct HotspotCase {
     const char* target;
     const char* deadOnce;
 };
+std::string nameOf(const HotspotCase& c) {
+    return c.spot;
+}
 class Hotspots : public RoomTest, public ::testing::WithParamInterface<HotspotCase> {};
 
 TEST_P(Hotspots, LeadToTheirCloseupUntilItsObjectIsTaken) {
@@ -53,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(Table, Hotspots,
                                            HotspotCase{"f3", "mv25", "f26", "paper2_taken"},
                                            HotspotCase{"f3", "mv26", "f31", "round2_taken"},
                                            HotspotCase{"f3", "mv27", "f36", "ziboicon3_taken"}),
-                         [](const auto& info) { return std::string(info.param.spot); });
+                         cases::byName);
 
 TEST_F(Views, LineHotspotLeadsToTheOpenedCompartmentOnceThePuzzleIsSolved) {
     enterRoom();
@@ -124,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SwipeCase{"DownDoesNothing", "f4", 0, 200, "f4"},
                       SwipeCase{"UpOnAWall", "f1", 0, -200, "f1"},
                       SwipeCase{"SideWaysInACloseup", "f4", -300, 0, "f4"}),
-    [](const auto& info) { return std::string(info.param.label); });
+    cases::byName);
 
 TEST_F(Views, SwipesThatEndOnTheBarOrWhilePausedOrBlockedOrDraggingDoNothing) {
     enterRoom();

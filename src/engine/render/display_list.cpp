@@ -85,16 +85,16 @@ void describe(const Text& text, const DisplayList::ObjectInfo* was, DisplayList:
 }
 
 // The device pixels drawing a leaf may touch, as the renderer's own bounds count them.
-Rect contentOnDevice(const DisplayObject& obj, const DisplayList::ObjectInfo& info,
-                     const Matrix& m) {
+Rect contentOnDevice(const DisplayObject& obj, const Shape* shape, const Text* text,
+                     const DisplayList::ObjectInfo& info, const Matrix& m) {
     Rect out = Rect::null();
-    if (dynamic_cast<const Shape*>(&obj)) {
+    if (shape) {
         if (!info.local.isNull) {
             double pad = 1;
             if (info.strokeHalf >= 0) pad += info.strokeHalf * std::max(scaleX(m), scaleY(m)) + 1;
             out = inflated(m.apply(info.local), pad, pad);
         }
-    } else if (dynamic_cast<const Text*>(&obj)) {
+    } else if (text) {
         out = inflated(m.apply(info.local), 1, 1);
     } else {
         return deviceBounds(obj, m, true);
@@ -113,6 +113,7 @@ void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayLi
                         ShapeCache* cache) {
     items_.clear();
     objects_.clear();
+    byAddress_.clear();
     approximate_ = false;
     standalone_ = true;
     before_ = before;
@@ -120,6 +121,8 @@ void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayLi
     w_ = w;
     h_ = h;
     walk(root, Matrix{}, std::nullopt, nullptr, -1);
+    std::sort(byAddress_.begin(), byAddress_.end(),
+              [](const auto& a, const auto& b) { return std::less<>{}(a.first, b.first); });
     damage_.clear();
     stillPrefix_ = 0;
     if (before && before->w_ == w && before->h_ == h)
@@ -129,9 +132,16 @@ void DisplayList::build(const DisplayObject& root, int w, int h, const DisplayLi
     before_ = nullptr;
     cache_ = nullptr;
     if (cache)
-        for (const auto& [obj, info] : objects_)
+        for (const ObjectInfo& info : objects_)
             if (info.hasImage)
                 cache->keep(info.imageKey, info.item >= 0 && size_t(info.item) < stillPrefix_);
+}
+
+const DisplayList::ObjectInfo* DisplayList::info(const DisplayObject* obj) const {
+    auto it = std::lower_bound(
+        byAddress_.begin(), byAddress_.end(), obj,
+        [](const auto& entry, const DisplayObject* o) { return std::less<>{}(entry.first, o); });
+    return it == byAddress_.end() || it->first != obj ? nullptr : &objects_[it->second];
 }
 
 namespace {
@@ -213,6 +223,15 @@ std::vector<PixelRect> opaquePixels(const Shape& shape, const Matrix& m,
     return out;
 }
 
+bool sameMatrix(const Matrix& a, const Matrix& b) {
+    return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+bool sameClip(const std::optional<Rect>& a, const std::optional<Rect>& b) {
+    if (!a || !b) return !a && !b;
+    return a->x == b->x && a->y == b->y && a->w == b->w && a->h == b->h && a->isNull == b->isNull;
+}
+
 } // namespace
 
 // Mirrors how the renderer draws: invisible or transparent objects and transforms it cannot
@@ -249,8 +268,9 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
         for (double v :
              {double(glow->color), glow->alpha, glow->blurX, glow->blurY, glow->strength})
             mix(key, v);
-    for (double v : {ct.rMul, ct.gMul, ct.bMul, ct.aMul, ct.rOff, ct.gOff, ct.bOff, ct.aOff})
-        mix(key, v);
+    if (!ct.identity())
+        for (double v : {ct.rMul, ct.gMul, ct.bMul, ct.aMul, ct.rOff, ct.gOff, ct.bOff, ct.aOff})
+            mix(key, v);
 
     // An item of its own unless it is drawn inside another; a plain container is no item.
     const bool ownItem = !group && (asOne || !container);
@@ -270,14 +290,17 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
         info.bounds = intersection(info.bounds, visible);
     } else {
         const ObjectInfo* was = before_ ? before_->info(&obj) : nullptr;
-        if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+        // One look at what kind of leaf it is.
+        const auto* shape = dynamic_cast<const Shape*>(&obj);
+        const auto* text = shape ? nullptr : dynamic_cast<const Text*>(&obj);
+        if (shape) {
             describe(*shape, was, info);
-        } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
+        } else if (text) {
             describe(*text, was, info);
         }
-        const Rect device = contentOnDevice(obj, info, m);
+        const Rect device = contentOnDevice(obj, shape, text, info, m);
         info.bounds = intersection(device, visible);
-        if (auto* shape = dynamic_cast<const Shape*>(&obj)) {
+        if (shape) {
             info.hash = info.pathsHash;
             mix(info.hash, picture ? 1.0 : alpha);
             info.placed = info.hash;
@@ -301,16 +324,30 @@ Rect DisplayList::walk(const DisplayObject& obj, const Matrix& parent,
             mix(key, info.hash);
             mix(key, uint64_t(info.moving)); // drawn exactly once it rests
             // A shape drawn at its own alpha, exactly where it is (not from a moving image).
-            if (ownItem && !picture && alpha >= 1 && !glow && !info.moving)
-                items_[size_t(item)].opaque = opaquePixels(*shape, m, clip, w_, h_);
-        } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
+            if (ownItem && !picture && alpha >= 1 && !glow && !info.moving) {
+                // Worked out again only when its paths, its place or its clip moved.
+                if (was && was->opaqueKnown && was->item >= 0 &&
+                    size_t(was->item) < before_->items_.size() &&
+                    before_->items_[size_t(was->item)].obj == &obj && info.paths == was->paths &&
+                    info.pathCount == was->pathCount && info.version == was->version &&
+                    sameMatrix(was->opaqueDevice, m) && sameClip(was->opaqueClip, clip) &&
+                    before_->w_ == w_ && before_->h_ == h_)
+                    items_[size_t(item)].opaque = before_->items_[size_t(was->item)].opaque;
+                else
+                    items_[size_t(item)].opaque = opaquePixels(*shape, m, clip, w_, h_);
+                info.opaqueDevice = m;
+                info.opaqueClip = clip;
+                info.opaqueKnown = true;
+            }
+        } else if (text) {
             mix(key, textHash(*text));
         } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {
             mix(key, uint64_t(reinterpret_cast<uintptr_t>(bmp->image.get())));
         }
     }
     Rect bounds = info.bounds;
-    objects_[&obj] = info;
+    byAddress_.emplace_back(&obj, uint32_t(objects_.size()));
+    objects_.push_back(info);
     if (group) mix(*group, key);
     if (ownItem) {
         items_[size_t(item)].key = key;
@@ -379,10 +416,14 @@ std::vector<PixelRect> merged(std::vector<PixelRect> rects, int w, int h) {
 void DisplayList::compare(const DisplayList& before) {
     // Items that keep their key and their order among each other paint the same pixels;
     // everything else repaints where it was and where it is.
-    std::unordered_map<const DisplayObject*, size_t> where;
-    where.reserve(before.items_.size());
-    for (size_t i = 0; i < before.items_.size(); ++i)
-        where[before.items_[i].obj] = i;
+    // An object's own item in the last draw, as its entry there tells.
+    auto where = [&](const DisplayObject* obj) -> long long {
+        const ObjectInfo* was = before.info(obj);
+        if (!was || was->item < 0 || size_t(was->item) >= before.items_.size() ||
+            before.items_[size_t(was->item)].obj != obj)
+            return -1;
+        return was->item;
+    };
     std::vector<bool> kept(before.items_.size(), false);
     std::vector<PixelRect> rects;
     auto hurt = [&](const Rect& r) {
@@ -393,12 +434,11 @@ void DisplayList::compare(const DisplayList& before) {
     long long last = -1;
     bool prefix = true;
     for (Item& item : items_) {
-        auto it = where.find(item.obj);
-        if (it != where.end() && (long long)it->second > last &&
-            before.items_[it->second].key == item.key) {
-            kept[it->second] = true;
-            last = (long long)it->second;
-            item.stillFor = before.items_[it->second].stillFor + 1;
+        const long long at = where(item.obj);
+        if (at >= 0 && at > last && before.items_[size_t(at)].key == item.key) {
+            kept[size_t(at)] = true;
+            last = at;
+            item.stillFor = before.items_[size_t(at)].stillFor + 1;
         } else {
             hurt(item.bounds);
         }

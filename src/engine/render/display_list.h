@@ -11,7 +11,7 @@
 
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng::detail {
@@ -42,6 +42,10 @@ class DisplayList {
         Rect local = Rect::null(); // shapes: their painted points; texts: their padded box
         double strokeHalf = -1;    // shapes: half the widest stroke, or -1 without strokes
         TextStyle style;
+        // Shapes: the transform and clip their item's opaque pixels were worked out for.
+        Matrix opaqueDevice;
+        std::optional<Rect> opaqueClip;
+        bool opaqueKnown = false;
     };
 
     // One thing a draw paints, with what it needs to be drawn on its own: its parent's device
@@ -74,10 +78,7 @@ class DisplayList {
     // Some shape was drawn from the image of where it rested: the next draw, moved or not,
     // draws it exactly where it now is.
     bool approximate() const { return approximate_; }
-    const ObjectInfo* info(const DisplayObject* obj) const {
-        auto it = objects_.find(obj);
-        return it == objects_.end() ? nullptr : &it->second;
-    }
+    const ObjectInfo* info(const DisplayObject* obj) const;
 
   private:
     Rect walk(const DisplayObject& obj, const Matrix& parent, const std::optional<Rect>& clip,
@@ -85,7 +86,10 @@ class DisplayList {
     void compare(const DisplayList& before);
 
     std::vector<Item> items_;
-    std::unordered_map<const DisplayObject*, ObjectInfo> objects_;
+    // In the order the walk met them, and by address (sorted once the walk is done): a draw
+    // lists a few dozen objects, and vectors keep their memory from draw to draw.
+    std::vector<ObjectInfo> objects_;
+    std::vector<std::pair<const DisplayObject*, uint32_t>> byAddress_;
     std::vector<PixelRect> damage_;
     const DisplayList* before_ = nullptr;
     ShapeCache* cache_ = nullptr;

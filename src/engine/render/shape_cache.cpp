@@ -8,16 +8,6 @@
 
 namespace eng::detail {
 
-void mix(uint64_t& h, uint64_t v) {
-    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
-}
-
-void mix(uint64_t& h, double v) {
-    uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    mix(h, bits);
-}
-
 void mix(uint64_t& h, const Paint& p) {
     mix(h, uint64_t(p.kind));
     if (p.kind == Paint::None) return;
@@ -67,6 +57,22 @@ bool ShapeCache::worthKeeping(const Shape& shape, const Rect& device, double scr
     return false;
 }
 
+namespace {
+
+// A whole device pixel, or false when `v` is too far off any screen to be one.
+bool wholePixel(double v, int* out) {
+    if (!(std::fabs(v) < 1e8)) return false;
+    *out = int(v);
+    return true;
+}
+
+bool onlyMoved(const Matrix& rel) {
+    auto near = [](double v, double to) { return std::fabs(v - to) < 1e-9; };
+    return near(rel.a, 1) && near(rel.b, 0) && near(rel.c, 0) && near(rel.d, 1);
+}
+
+} // namespace
+
 bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key, double shown) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
@@ -97,8 +103,7 @@ bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, cons
     Entry& e = it->second;
     e.kept = frame_;
     Matrix rel = made.inverted().then(now); // where it was drawn -> where it is
-    auto near = [](double v, double to) { return std::fabs(v - to) < 1e-9; };
-    bool shift = near(rel.a, 1) && near(rel.b, 0) && near(rel.c, 0) && near(rel.d, 1);
+    bool shift = onlyMoved(rel);
     double ox = std::floor(made.tx) + e.dx, oy = std::floor(made.ty) + e.dy;
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -113,6 +118,30 @@ bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, cons
     cairo_paint(cr);
     cairo_restore(cr);
     return true;
+}
+
+cairo_surface_t* ShapeCache::keptImage(const Key& key, const cairo_matrix_t& m, int* x, int* y) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return nullptr;
+    Entry& e = it->second;
+    if (!wholePixel(std::floor(m.x0) + e.dx, x) || !wholePixel(std::floor(m.y0) + e.dy, y))
+        return nullptr;
+    e.kept = frame_;
+    return e.image;
+}
+
+cairo_surface_t* ShapeCache::movedImage(const Key& key, const Matrix& made, const Matrix& now,
+                                        int* x, int* y) {
+    auto it = entries_.find(key);
+    if (it == entries_.end() || !drawable(made)) return nullptr;
+    Entry& e = it->second;
+    Matrix rel = made.inverted().then(now);
+    if (!onlyMoved(rel)) return nullptr;
+    double ox = std::floor(made.tx) + e.dx, oy = std::floor(made.ty) + e.dy;
+    if (!wholePixel(ox + std::round(rel.tx), x) || !wholePixel(oy + std::round(rel.ty), y))
+        return nullptr;
+    e.kept = frame_;
+    return e.image;
 }
 
 void ShapeCache::keep(const Key& key, bool layered) {

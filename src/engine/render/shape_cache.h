@@ -37,6 +37,12 @@ class ShapeCache {
     // Draws the image with key `key`, made under device transform `made`, as the shape looks
     // under `now` (resampled unless it only moved by whole pixels); false when there is none.
     bool drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now);
+    // The kept image that draw() copies for `key` under `m`, or drawMoved() for a shape that
+    // only moved by whole pixels, with its top-left at device pixel `*x`, `*y`: for a caller
+    // that blends it itself. Null when there is none (none is made here) or it is resampled.
+    cairo_surface_t* keptImage(const Key& key, const cairo_matrix_t& m, int* x, int* y);
+    cairo_surface_t* movedImage(const Key& key, const Matrix& made, const Matrix& now, int* x,
+                                int* y);
     bool has(const Key& key) const { return entries_.count(key) != 0; }
     // The shape with this key is on screen in the current draw: its image stays. An image of
     // a shape inside the still layer is the first to make room for another.

@@ -5,8 +5,11 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <memory>
+#include <vector>
 
 namespace eng::web {
 
@@ -14,42 +17,20 @@ namespace {
 
 // The page's script is JavaScript, not C++: the formatter leaves it as written.
 // clang-format off
-// `rects` holds x, y, width and height of each rectangle. The page keeps one ImageData of the
-// canvas's size; each rectangle's pixels are turned from the renderer's ARGB (bytes B, G, R, A)
-// into the canvas's RGBA there and put on the canvas alone. The canvas is opaque, as the game's
-// frame is.
-EM_JS(void, put_frame,
-      (const void* pixels, int stride, int width, int height, const int* rects, int count), {
-          var canvas = Module["canvas"];
-          var page = Module["escapeRoomCanvas"];
-          if (!page || page.canvas !== canvas) {
-              page = Module["escapeRoomCanvas"] = {
-                  canvas : canvas,
-                  ctx : canvas.getContext("2d", {alpha : false})
-              };
-          }
-          if (!page.image || page.image.width !== width || page.image.height !== height) {
-              page.image = page.ctx.createImageData(width, height);
-              page.out = new Uint32Array(page.image.data.buffer);
-          }
-          var from = HEAPU32;
-          var out = page.out;
-          var rowWords = stride >> 2;
-          var base = pixels >> 2;
-          for (var i = 0; i < count; i++) {
-              var r = (rects >> 2) + i * 4;
-              var x = HEAP32[r], y = HEAP32[r + 1], w = HEAP32[r + 2], h = HEAP32[r + 3];
-              for (var row = y; row < y + h; row++) {
-                  var s = base + row * rowWords + x;
-                  var d = row * width + x;
-                  for (var col = 0; col < w; col++) {
-                      var p = from[s + col];
-                      out[d + col] = (p & 0xff00ff00) | ((p >>> 16) & 0xff) | ((p & 0xff) << 16);
-                  }
-              }
-              page.ctx.putImageData(page.image, 0, 0, x, y, w, h);
-          }
-      });
+// Puts `width` x `height` pixels already in the canvas's RGBA order, at `at` in the module's
+// memory, on the canvas at (x, y). The canvas is opaque, as the game's frame is.
+EM_JS(void, put_rgba, (const void* at, int x, int y, int width, int height), {
+    var canvas = Module["canvas"];
+    var page = Module["escapeRoomCanvas"];
+    if (!page || page.canvas !== canvas) {
+        page = Module["escapeRoomCanvas"] = {
+            canvas : canvas,
+            ctx : canvas.getContext("2d", {alpha : false})
+        };
+    }
+    var bytes = new Uint8ClampedArray(HEAPU8.buffer, at, width * height * 4);
+    page.ctx.putImageData(new ImageData(bytes, width, height), x, y);
+});
 
 EM_JS(void, set_canvas_pixels, (int width, int height), {
     var canvas = Module["canvas"];
@@ -140,8 +121,31 @@ void sizeCanvas(CanvasPixels px) {
 }
 
 void showFrame(const Renderer& r, const std::vector<PixelRect>& rects) {
-    if (rects.empty()) return;
-    put_frame(r.pixels(), r.stride(), r.width(), r.height(), &rects.front().x, int(rects.size()));
+    // Each rectangle's pixels are turned from the renderer's ARGB (bytes B, G, R, A) into the
+    // canvas's RGBA here, where the loop is compiled, not in the page's script (a first frame
+    // of a phone's 3 million pixels took the script some 20 ms).
+    // The buffer is kept for the next frame, as large as the largest rectangle yet, and never
+    // cleared: every pixel of a rectangle is written before it is put.
+    static std::unique_ptr<uint32_t[]> rgba;
+    static size_t kept = 0;
+    const int rowWords = r.stride() / 4;
+    for (const PixelRect& rect : rects) {
+        if (rect.w <= 0 || rect.h <= 0) continue;
+        const size_t pixels = size_t(rect.w) * size_t(rect.h);
+        if (pixels > kept) {
+            rgba.reset(new uint32_t[pixels]);
+            kept = pixels;
+        }
+        uint32_t* out = rgba.get();
+        for (int row = rect.y; row < rect.y + rect.h; ++row) {
+            const uint32_t* from = r.pixels() + size_t(row) * rowWords + rect.x;
+            for (int col = 0; col < rect.w; ++col) {
+                const uint32_t p = from[col];
+                *out++ = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
+            }
+        }
+        put_rgba(rgba.get(), rect.x, rect.y, rect.w, rect.h);
+    }
 }
 
 bool soundsIn() {

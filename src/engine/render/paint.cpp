@@ -1,0 +1,142 @@
+// Paints: solid colours, linear gradients, and radial gradients drawn from small textures.
+#include "engine/render/draw_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+
+namespace eng {
+
+namespace detail {
+
+// While set (opaque ARGB), every paint is this one colour and objects draw as if fully
+// opaque: drawing for a colour transform that gives every drawn pixel one colour whatever its
+// paint, where gradients, alpha and groups would cost time and change nothing.
+constinit thread_local uint32_t g_flatColour = 0;
+
+void setRgb(cairo_t* cr, uint32_t rgb, double alpha) {
+    if (g_flatColour) {
+        uint32_t c = g_flatColour;
+        cairo_set_source_rgb(cr, ((c >> 16) & 255) / 255.0, ((c >> 8) & 255) / 255.0,
+                             (c & 255) / 255.0);
+        return;
+    }
+    cairo_set_source_rgba(cr, ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+                          (rgb & 255) / 255.0, alpha);
+}
+
+void addStops(cairo_pattern_t* pat, const Paint& p, double alpha) {
+    auto stop = [&](double offset, uint32_t rgb, double a) {
+        cairo_pattern_add_color_stop_rgba(pat, std::clamp(offset, 0.0, 1.0),
+                                          ((rgb >> 16) & 255) / 255.0, ((rgb >> 8) & 255) / 255.0,
+                                          (rgb & 255) / 255.0, a * p.alpha * alpha);
+    };
+    if (p.stops.empty()) {
+        stop(0, p.rgb, 1);
+        stop(1, p.rgb, 1);
+    }
+    for (const GradientStop& s : p.stops)
+        stop(s.offset, s.rgb, s.alpha);
+}
+
+// Radial gradients, drawn directly, cost pixman a quadratic solve per pixel (a full-screen
+// one takes several times longer than the rest of a frame). They are smooth, so each is
+// rendered once into a small square image (the texture of `n` texels across spans a little
+// more than the radius, so that its edge texels hold the last stop) and drawn from it with
+// bilinear smoothing and padding, which pixman does quickly.
+class RadialTextures {
+  public:
+    ~RadialTextures() { clear(); }
+    // A borrowed texture for the gradient's stops, unit centre and radius, at `n` texels.
+    cairo_surface_t* get(const Paint& p, double alpha, int n) {
+        std::vector<double> key{double(n), std::round(p.alpha * alpha * 4096), double(p.rgb)};
+        for (const GradientStop& s : p.stops) {
+            key.push_back(s.offset);
+            key.push_back(s.rgb);
+            key.push_back(std::round(s.alpha * 4096));
+        }
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
+            auto oldest = cache_.find(order_.front());
+            cairo_surface_destroy(oldest->second);
+            cache_.erase(oldest);
+            order_.pop_front();
+        }
+        cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
+        cairo_t* cr = cairo_create(tex);
+        double c = n / 2.0;
+        cairo_pattern_t* pat = cairo_pattern_create_radial(c, c, 0, c, c, c * (n - 4.0) / n);
+        addStops(pat, p, alpha);
+        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pat);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_pattern_destroy(pat);
+        cairo_destroy(cr);
+        order_.push_back(key);
+        cache_.emplace(std::move(key), tex);
+        return tex;
+    }
+
+  private:
+    void clear() {
+        for (auto& [key, tex] : cache_)
+            cairo_surface_destroy(tex);
+        cache_.clear();
+        order_.clear();
+    }
+    static constexpr size_t kKept = 16;
+    std::map<std::vector<double>, cairo_surface_t*> cache_;
+    std::deque<std::vector<double>> order_; // keys, oldest first
+};
+
+void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
+    thread_local RadialTextures textures;
+    double r = p.p1.x;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    double deviceDiameter =
+        2 * r * std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy));
+    // Two texels a device pixel where that stays small, so that the centre keeps its first
+    // stop; big ones are smooth enough at 256 texels across.
+    int n = 32;
+    while (n < 2 * deviceDiameter && n < 256)
+        n *= 2;
+    ++n; // odd: one texel sits right on the centre
+    cairo_surface_t* tex = textures.get(p, alpha, n);
+    double span = r * n / (n - 4.0); // the texture's half width in user space
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(tex);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, n / (2 * span), n / (2 * span));
+    cairo_matrix_translate(&m, -(p.p0.x - span), -(p.p0.y - span));
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+}
+
+void setPaint(cairo_t* cr, const Paint& p, double alpha) {
+    if (p.kind == Paint::Solid || g_flatColour) {
+        setRgb(cr, p.rgb, p.alpha * alpha);
+        return;
+    }
+    if (p.kind == Paint::Radial && std::isfinite(p.p1.x) && p.p1.x > 0) {
+        setRadialFromTexture(cr, p, alpha);
+        return;
+    }
+    cairo_pattern_t* pat =
+        p.kind == Paint::Linear
+            ? cairo_pattern_create_linear(p.p0.x, p.p0.y, p.p1.x, p.p1.y)
+            : cairo_pattern_create_radial(p.p0.x, p.p0.y, 0, p.p0.x, p.p0.y, p.p1.x);
+    addStops(pat, p, alpha);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+}
+
+} // namespace detail
+
+} // namespace eng
