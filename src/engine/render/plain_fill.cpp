@@ -24,13 +24,22 @@ void PlainFill::operator()() const {
 
 double plainFillMs(int width, int height, int runs) {
     using Clock = std::chrono::steady_clock;
+    // Each sample is the mean of as many fills as take this long: a clock as coarse as a
+    // browser's (a tenth of a millisecond) still times a fill shorter than its tick.
+    constexpr double kSampleMs = 2;
     PlainFill fill(std::max(width, 1), std::max(height, 1));
     fill(); // the buffer's pages are touched once before any fill is timed
     std::vector<double> ms;
     for (int i = 0; i < std::max(runs, 1); ++i) {
         const auto t0 = Clock::now();
-        fill();
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        double spent = 0;
+        int fills = 0;
+        do {
+            fill();
+            ++fills;
+            spent = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+        } while (spent < kSampleMs);
+        ms.push_back(spent / fills);
     }
     std::nth_element(ms.begin(), ms.begin() + ms.size() / 2, ms.end());
     return ms[ms.size() / 2];

@@ -21,8 +21,8 @@ class PlainFill {
     cairo_surface_t* surface_;
 };
 
-// The median milliseconds of `runs` plain fills of `width` x `height`, each timed alone
-// (after one fill that warms the buffer).
+// The milliseconds of one plain fill of `width` x `height`: the median of `runs` samples, each
+// the mean of the fills of a few milliseconds (after one fill that warms the buffer).
 double plainFillMs(int width, int height, int runs = 9);
 
 } // namespace eng
