@@ -1,15 +1,17 @@
 // Speed of the game: a full frame of the start screen against a plain fill of the same buffer,
 // a headless run from process start to its first frame (wall time and peak memory) against
 // spawning a process that does nothing, against the same run with only the shell's part of the
-// library and against a library twice as large, and the memory a walk through all of the
-// room's views holds.
+// library and against a library twice as large, the memory a walk through all of the room's
+// views holds, and the frames of every view change over that walk in plain fills.
 #include "app/game.h"
 #include "app/settings.h"
 #include "e2e/virtual_display.h"
 #include "engine/core/library_index.h"
 #include "engine/core/safe_io.h"
 #include "engine/platform/panel_kit.h"
+#include "engine/render/plain_fill.h"
 #include "engine/render/render.h"
+#include "engine/run/frame_log.h"
 #include "engine/run/runtime.h"
 #include "engine/run/script.h"
 #include "play/PlayScreen.h"
@@ -60,21 +62,7 @@ template <class F> double meanSeconds(F&& fn, double minSeconds) {
 }
 
 // The baseline: one opaque solid paint over a frame buffer of the same size.
-struct PlainFill {
-    cairo_surface_t* surface;
-    explicit PlainFill(int w, int h)
-        : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
-    ~PlainFill() { cairo_surface_destroy(surface); }
-    void operator()() const {
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgb(cr, 0.4, 0.3, 0.2);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
-    }
-};
+using eng::PlainFill;
 
 // The game headless at the start screen, with no network: the probe goes to a port that
 // refuses at once.
@@ -120,8 +108,10 @@ Room enterRoom(int w, int h) {
 
 void BM_PlainFill(benchmark::State& state) {
     PlainFill fill(int(state.range(0)), int(state.range(1)));
-    for (auto _ : state)
+    for (auto _ : state) {
         fill();
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(fill.surface()));
+    }
 }
 
 // One full draw of the start screen, as after any change; ratio_to_fill is its time over
@@ -565,6 +555,92 @@ void BM_RoomWalkMemory(benchmark::State& state) {
     state.counters["above_start_MiB"] = double(walkKb - stayKb) / 1024;
 }
 
+// The frames of one view change: from the first frame that shows a view other than the frame
+// before it, every frame that follows on the next frame of the clock, until the game rests.
+struct ViewChange {
+    bool firstVisit = false; // the view was never shown before
+    std::vector<double> ms;
+};
+
+std::vector<ViewChange> viewChanges(const std::vector<eng::LoggedFrame>& frames) {
+    std::vector<ViewChange> changes;
+    std::set<std::string> shown;
+    bool open = false; // the last frame belongs to the last change
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const eng::LoggedFrame& f = frames[i];
+        if (i > 0 && f.view != frames[i - 1].view && f.view != "-") {
+            changes.push_back({shown.count(f.view) == 0, {f.ms}});
+            open = true;
+        } else if (open && i > 0 && f.frame <= frames[i - 1].frame + 1) {
+            changes.back().ms.push_back(f.ms);
+        } else {
+            open = false;
+        }
+        shown.insert(f.view);
+    }
+    return changes;
+}
+
+// The median and the worst of `ms` in plain fills of `fillMs`.
+std::pair<double, double> inFills(std::vector<double> ms, double fillMs) {
+    if (ms.empty() || fillMs <= 0) return {0, 0};
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2] / fillMs, ms.back() / fillMs};
+}
+
+// A view change's frames, at most this many plain fills each.
+constexpr double kViewChangeLimit = 30;
+
+// Every frame drawn from a tap that changes the view until what it set moving comes to rest,
+// at 1920 x 1080, in plain fills of the same run's stage: over all 38 views walked twice
+// (tools/view_walk: taps with a pause of 300 ms after each, the plan's steps between them
+// where a view is not open yet), played by the game's headless run with --frame-log. Median
+// and worst, of first visits and of revisits; a figure over the limit is said as OVER.
+void BM_ViewChangeFrames(benchmark::State& state) {
+    const std::string size = std::to_string(state.range(0)) + "x" + std::to_string(state.range(1));
+    ScriptFile script(""), log("");
+    if (script.path.empty() || log.path.empty() || !run({VIEW_WALK, script.path}).ok) {
+        state.SkipWithError("view_walk did not walk every view twice (build it first)");
+        return;
+    }
+    std::vector<std::string> game = {GAME_BINARY,   "--headless",
+                                     "--script",    script.path,
+                                     "--size",      size,
+                                     "--frame-log", log.path,
+                                     "--probe-url", "http://127.0.0.1:9/amfphp/gateway.php"};
+    std::vector<double> first, again;
+    double fillMs = 0;
+    size_t firstChanges = 0, revisits = 0;
+    for (auto _ : state) {
+        RunResult r = run(game);
+        if (!r.ok) {
+            state.SkipWithError("the headless walk failed");
+            return;
+        }
+        state.SetIterationTime(r.seconds);
+        std::ifstream in(log.path);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const ViewChange& c : viewChanges(eng::readFrameLog(text.str(), &fillMs))) {
+            std::vector<double>& into = c.firstVisit ? first : again;
+            into.insert(into.end(), c.ms.begin(), c.ms.end());
+            ++(c.firstVisit ? firstChanges : revisits);
+        }
+    }
+    auto [firstMedian, firstWorst] = inFills(first, fillMs);
+    auto [againMedian, againWorst] = inFills(again, fillMs);
+    state.counters["fill_ms"] = fillMs;
+    state.counters["first_median_fills"] = firstMedian;
+    state.counters["first_worst_fills"] = firstWorst;
+    state.counters["revisit_median_fills"] = againMedian;
+    state.counters["revisit_worst_fills"] = againWorst;
+    const double worst = std::max(firstWorst, againWorst);
+    std::printf("%s  view-change frames at %s: first visits (%zu) median %.1f, worst %.1f; "
+                "revisits (%zu) median %.1f, worst %.1f plain fills (limit %.0f)\n",
+                worst <= kViewChangeLimit ? "ok  " : "OVER", size.c_str(), firstChanges,
+                firstMedian, firstWorst, revisits, againMedian, againWorst, kViewChangeLimit);
+}
+
 // The line puzzle of "f8" at 1280 x 768: one pixel-accurate test of the rubber band against a
 // node, and one pointer move from the middle node (six open edges, so up to six tests), each
 // as a ratio to one full frame of the same view.
@@ -863,6 +939,11 @@ BENCHMARK(BM_StartUpWithTwiceTheLibrary)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoomWalkMemory)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewChangeFrames)
+    ->Args({1920, 1080})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     spawner().start(); // while this process is still small

@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "engine/core/safe_io.h"
 #include "engine/render/render.h"
+#include "engine/run/frame_log.h"
 #include "engine/run/script.h"
 #include "engine/run/window.h"
 #include "play/SaveSlot.h"
@@ -29,8 +30,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: escape-room [--size WxH] [--fullscreen] [--save FILE]\n"
-    "       escape-room --headless --script FILE [--size WxH] [--save FILE]\n"
+    "usage: escape-room [--size WxH] [--fullscreen] [--save FILE] [--frame-log FILE]\n"
+    "       escape-room --headless --script FILE [--size WxH] [--save FILE] [--frame-log FILE]\n"
     "       escape-room --sheet SYMBOL PNG\n"
     "settings: --probe-url URL --applist-url URL --store-url URL --rating-url URL\n"
     "          --promo-server URL --video-id ID --video-policy-host URL\n"
@@ -115,7 +116,7 @@ const char* const kTimeoutFlag = "--http-timeout-ms";
 // What the command line asks for, besides the settings.
 struct Run {
     bool headless = false, fullscreen = false;
-    std::string script, sheetSymbol, sheetPng, assets, save;
+    std::string script, sheetSymbol, sheetPng, assets, save, frameLog;
     int width = 1280, height = 768;
     std::set<std::string> given;
 };
@@ -160,6 +161,8 @@ std::optional<int> readArguments(const std::vector<std::string>& args, Run* run)
                              std::to_string(kMaxStageSide));
         } else if (a == "--save") {
             if (!value(&run->save)) return usage("--save needs a file");
+        } else if (a == "--frame-log") {
+            if (!value(&run->frameLog)) return usage("--frame-log needs a file");
         } else if (a == "--assets") {
             if (!value(&run->assets)) return usage("--assets needs a folder");
         } else if (a == kTimeoutFlag) {
@@ -179,6 +182,8 @@ std::optional<int> readArguments(const std::vector<std::string>& args, Run* run)
     if (!run->script.empty() && !run->headless) return usage("--script runs only with --headless");
     if (run->headless && run->fullscreen)
         return usage("--fullscreen needs a window, not --headless");
+    if (!run->frameLog.empty() && !run->sheetSymbol.empty())
+        return usage("--frame-log goes with a window or --headless, not --sheet");
     return std::nullopt;
 }
 
@@ -226,6 +231,26 @@ int main(int argc, char** argv) try {
                 assets = run.assets;
     int width = run.width, height = run.height;
     std::set<std::string>& given = run.given;
+    // The frame log is timed and its file written first, so a path it cannot have is said at
+    // once, before anything else is opened.
+    std::shared_ptr<eng::FrameLog> frameLog;
+    if (!run.frameLog.empty()) {
+        frameLog = std::make_shared<eng::FrameLog>();
+        frameLog->timeFill(width, height);
+        std::string why;
+        if (!frameLog->keepIn(run.frameLog, &why)) {
+            std::cerr << "escape-room: cannot write the frame log " << quoted(run.frameLog) << ": "
+                      << eng::printable(why) << "\n";
+            return 1;
+        }
+    }
+    // Said once the run is over, when the frame log's last lines could not be written.
+    [[maybe_unused]] auto writeFrameLog = [&] {
+        std::string why;
+        if (frameLog && !frameLog->flush(&why))
+            std::cerr << "escape-room: cannot write the frame log " << quoted(run.frameLog) << ": "
+                      << eng::printable(why) << "\n";
+    };
     if (assets.empty()) assets = assetFolderBesideProgram();
     if (assets.empty()) return 1;
 
@@ -262,15 +287,19 @@ int main(int argc, char** argv) try {
                     .draw(rt->stage());
                 std::_Exit(0);
             };
+        if (frameLog) nameViews(*frameLog, *rt);
         eng::ScriptHooks hooks = headlessHooks(
-            *rt, [](const eng::Renderer& picture, const std::string& png, std::string* error) {
+            *rt,
+            [](const eng::Renderer& picture, const std::string& png, std::string* error) {
                 std::string why;
                 if (picture.writePng(png, &why)) return true;
                 *error = "cannot write " + png + ": " + why;
                 return false;
-            });
+            },
+            frameLog);
         const int code = eng::runScript(*rt, *text, script, hooks, std::cout, std::cerr);
         saveGameNow(*rt);
+        writeFrameLog();
         return code;
     }
 
@@ -334,8 +363,11 @@ int main(int argc, char** argv) try {
     {
         auto rt = makeGame(lib, opts);
         rt->start();
+        if (frameLog) nameViews(*frameLog, *rt);
+        wopts.frameLog = frameLog;
         code = eng::runWindow(*rt, wopts);
         saveGameNow(*rt);
+        writeFrameLog();
     }
     eng::closeWindow();
     SDL_Quit();

@@ -1,7 +1,9 @@
 // window.escapeRoom: the page's hooks for tests in a browser (emcc's --pre-js: this runs in the
 // scope of emscripten's script, beside the functions it exports).
 //   run(text, {size: "WxH"}) -> Promise of {status, lines, shots}: a fresh game plays the
-//       script as `escape-room --headless --script` does, then stays on the page, live.
+//       script as `escape-room --headless --script` does, then stays on the page, live. With
+//       frameLog: true, it draws as `--frame-log` has a headless run draw, and the answer's
+//       frameLog holds the log's lines.
 //   state() -> the `state` line of the page's game, as a script's `state` prints it.
 //   bounds(path) -> {x, y, width, height} in CSS pixels of the page, or null.
 //   ready: true once the start screen has been shown (readyAt: performance.now() then).
@@ -36,7 +38,6 @@
     var known = { size: true, save: true, frameLog: true, draw: true };
     for (var key in options)
       if (!known[key]) return fail("unknown option \"" + key + "\" (size, save, frameLog, draw)");
-    if (options.frameLog) return fail("frameLog: this game writes no frame log");
     var w = 0, h = 0;
     if (options.size !== undefined) {
       var m = /^([0-9]{1,5})x([0-9]{1,5})$/.exec(String(options.size));
@@ -60,7 +61,8 @@
     var bytes = lengthBytesUTF8(text) + 1;
     var at = _malloc(bytes);
     stringToUTF8(text, at, bytes);
-    var refused = _er_run(at, w, h, options.draw ? 1 : 0, options.save ? 1 : 0);
+    var refused = _er_run(at, w, h, options.draw ? 1 : 0, options.frameLog ? 1 : 0,
+                          options.save ? 1 : 0);
     _free(at);
     // The run goes on in shares of the game's time, each a task of the browser's own, so that
     // the page stays alive and the browser delivers the network's answers in between.

@@ -29,5 +29,9 @@ std::unique_ptr<eng::Runtime> makeGame(std::shared_ptr<eng::Library> lib, const 
 // save stands).
 void saveGameNow(eng::Runtime& rt);
 
+// The view of the play screen shown now, as the `state` line's `view` names it; "" off the
+// play screen.
+std::string viewShown(eng::Runtime& rt);
+
 // One line of JSON describing the game now (the headless `state` command).
 std::string stateJson(eng::Runtime& rt);

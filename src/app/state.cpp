@@ -41,14 +41,21 @@ json hintJson(PlayScreen* play) {
 
 } // namespace
 
+std::string viewShown(eng::Runtime& rt) {
+    auto* root = dynamic_cast<Root*>(rt.root());
+    Shell* shell = root ? dynamic_cast<Shell*>(root->getChildByName("gameAll")) : nullptr;
+    auto* games = shell ? dynamic_cast<eng::Clip*>(shell->getChildByName("games")) : nullptr;
+    return games ? games->currentLabel() : "";
+}
+
 std::string stateJson(eng::Runtime& rt) {
     auto* root = dynamic_cast<Root*>(rt.root());
     Shell* shell = root ? dynamic_cast<Shell*>(root->getChildByName("gameAll")) : nullptr;
     auto* games = shell ? dynamic_cast<eng::Clip*>(shell->getChildByName("games")) : nullptr;
     json s;
     s["screen"] = shell ? json(shell->currentLabel()) : json(nullptr);
-    s["view"] =
-        games && !games->currentLabel().empty() ? json(games->currentLabel()) : json(nullptr);
+    const std::string view = viewShown(rt);
+    s["view"] = !view.empty() ? json(view) : json(nullptr);
 
     auto* play = dynamic_cast<PlayScreen*>(games);
     s["bar"] = play ? json(play->heldItems()) : json::array();

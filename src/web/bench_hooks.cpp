@@ -1,9 +1,9 @@
 // What the page's benchmark measures inside the page: a full frame of the page's game against
 // a plain fill of a frame of the same size (the desktop's bench does the same).
+#include "engine/render/plain_fill.h"
 #include "engine/render/render.h"
 #include "web/test_hooks.h"
 
-#include <cairo.h>
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
@@ -35,18 +35,8 @@ EMSCRIPTEN_KEEPALIVE const char* er_bench_frame(int calls) {
     for (int warm = 0; warm < 10; ++warm)
         renderer.draw(rt->stage());
     const double frameMs = meanMs([&] { renderer.draw(rt->stage()); }, calls);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    const double fillMs = meanMs(
-        [&] {
-            cairo_t* cr = cairo_create(surface);
-            cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-            cairo_set_source_rgb(cr, 0.4, 0.3, 0.2);
-            cairo_paint(cr);
-            cairo_destroy(cr);
-            cairo_surface_flush(surface);
-        },
-        calls * 4);
-    cairo_surface_destroy(surface);
+    const eng::PlainFill fill(w, h);
+    const double fillMs = meanMs(fill, calls * 4);
     answer = nlohmann::json{{"frameMs", frameMs}, {"fillMs", fillMs}, {"width", w}, {"height", h}}
                  .dump();
     return answer.c_str();

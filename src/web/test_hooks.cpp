@@ -34,6 +34,7 @@ struct PageRun {
     std::ostringstream printed;
     json shots = json::object();
     std::unique_ptr<eng::Renderer> frames; // every frame drawn, when asked for
+    std::shared_ptr<eng::FrameLog> log;    // every frame drawn and logged, when asked for
     std::unique_ptr<eng::ScriptRun> script;
     int status = 1;
     bool saves = false; // the run reads and writes the page's saved game
@@ -119,7 +120,8 @@ std::string pageSaveFile() {
 
 // Makes a fresh game of `width` x `height` and sets `text` up to run on it in shares; with
 // `saves`, the game reads and writes the page's saved game, as `--save FILE` has it do.
-void beginRun(const std::string& text, int width, int height, bool drawFrames, bool saves) {
+void beginRun(const std::string& text, int width, int height, bool drawFrames, bool logFrames,
+              bool saves) {
     PageGame& p = page();
     // One game at a time: the page's game stops and goes before the fresh one is made.
     eng::stopWindowLoop();
@@ -136,7 +138,12 @@ void beginRun(const std::string& text, int width, int height, bool drawFrames, b
     PageRun* run = p.run.get();
     try {
         // Drawn as the page would show each frame: what a playthrough's memory is measured with.
-        if (drawFrames) {
+        // A frame log draws every frame itself, timed.
+        if (logFrames) {
+            run->log = std::make_shared<eng::FrameLog>();
+            run->log->timeFill(width, height);
+            nameViews(*run->log, rt);
+        } else if (drawFrames) {
             run->frames = std::make_unique<eng::Renderer>(width, height);
             rt.afterFrame = [&rt, run] {
                 eng::Renderer& frames = *run->frames;
@@ -148,12 +155,14 @@ void beginRun(const std::string& text, int width, int height, bool drawFrames, b
         }
         rt.start();
         eng::ScriptHooks hooks = headlessHooks(
-            rt, [run](const eng::Renderer& picture, const std::string& name, std::string* error) {
+            rt,
+            [run](const eng::Renderer& picture, const std::string& name, std::string* error) {
                 std::string url;
                 if (!pngDataUrl(picture, &url, error)) return false;
                 run->shots[eng::repairUtf8(name)] = url;
                 return true;
-            });
+            },
+            run->log);
         run->script = std::make_unique<eng::ScriptRun>(rt, text, "script", std::move(hooks),
                                                        run->printed, run->printed);
     } catch (const eng::LibraryError& e) {
@@ -170,8 +179,10 @@ void endRun() {
     if (run.script && run.script->over()) run.status = run.script->status();
     if (run.saves) saveGameNow(*p.rt); // as a headless run with --save ends
     p.rt->afterFrame = nullptr;
-    p.answer = dump(
-        json{{"status", run.status}, {"lines", linesOf(run.printed.str())}, {"shots", run.shots}});
+    json answer{
+        {"status", run.status}, {"lines", linesOf(run.printed.str())}, {"shots", run.shots}};
+    if (run.log) answer["frameLog"] = run.log->lines();
+    p.answer = dump(answer);
     p.run.reset();
     eng::startWindowLoop(*p.rt);
 }
@@ -210,12 +221,13 @@ void keepPageGame(std::shared_ptr<eng::Library> lib, std::unique_ptr<eng::Runtim
 extern "C" {
 
 // Starts a script run as `escape-room --headless --script` runs one, on a fresh game: a side of
-// 0 takes the page's stage size; `drawFrames` draws every frame as the page would; `saves` reads
-// and writes the page's saved game. The page then calls er_run_share until the run is over and
-// reads its answer with er_run_answer. Returns 0, or 1 when no run can start (with the reason as
-// the answer).
+// 0 takes the page's stage size; `drawFrames` draws every frame as the page would; `logFrames`
+// draws every frame so and logs each, as `--frame-log` does (the answer's `frameLog`, its lines);
+// `saves` reads and writes the page's saved game. The page then calls er_run_share until the run is
+// over and reads its answer with er_run_answer. Returns 0, or 1 when no run can start (with the
+// reason as the answer).
 EMSCRIPTEN_KEEPALIVE int er_run(const char* text, int width, int height, int drawFrames,
-                                int saves) {
+                                int logFrames, int saves) {
     PageGame& p = page();
     if (!p.lib || p.run) {
         p.answer = dump({{"status", 1},
@@ -230,7 +242,7 @@ EMSCRIPTEN_KEEPALIVE int er_run(const char* text, int width, int height, int dra
         height = p.rt ? p.rt->stage().stageHeight() : 0;
     }
     beginRun(text ? text : "", std::max(width, 1), std::max(height, 1), drawFrames != 0,
-             saves != 0);
+             logFrames != 0, saves != 0);
     return 0;
 }
 
@@ -240,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE double er_run_share() {
     return page().run ? runShare() : -1;
 }
 
-// The last run's answer, {status, lines, shots} as JSON.
+// The last run's answer, {status, lines, shots} as JSON (and frameLog when asked for).
 EMSCRIPTEN_KEEPALIVE const char* er_run_answer() {
     return answer(page().answer);
 }

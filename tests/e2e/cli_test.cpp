@@ -191,6 +191,7 @@ std::string standIn(const std::string& arg) {
     }
     if (arg == "FOLDER") return dir.string();
     if (arg == "MISSING") return (dir / "missing.txt").string();
+    if (arg == "NOFOLDER") return (dir / "no-such-folder" / "frames.txt").string();
     if (arg == "HUGE") { // one byte over what a script may hold, sparse on disk
         const fs::path huge = dir / "huge.txt";
         std::ofstream(huge).close();
@@ -284,6 +285,31 @@ INSTANTIATE_TEST_SUITE_P(
                    {"--headless", "--script", "MISSING"},
                    1,
                    "missing.txt\": No such file or directory"},
+        OptionCase{"FrameLogMissing",
+                   {"--headless", "--script", "SCRIPT", "--frame-log"},
+                   2,
+                   "--frame-log needs a file"},
+        OptionCase{"FrameLogTwice",
+                   {"--frame-log", "a.txt", "--frame-log", "b.txt"},
+                   2,
+                   "\"--frame-log\" is given twice"},
+        OptionCase{"FrameLogWithSheet",
+                   {"--sheet", "Symbol30_3", "x.png", "--frame-log", "a.txt"},
+                   2,
+                   "--frame-log goes with a window or --headless, not --sheet"},
+        OptionCase{"FrameLogInNoFolder",
+                   {"--headless", "--script", "SCRIPT", "--frame-log", "NOFOLDER"},
+                   1,
+                   "cannot write the frame log \""},
+        OptionCase{"FrameLogIsAFolder",
+                   {"--headless", "--script", "SCRIPT", "--frame-log", "FOLDER"},
+                   1,
+                   "cannot write the frame log \""},
+        // Said before a window is asked for: the run has no display, and says nothing of it.
+        OptionCase{"FrameLogOfAWindowInNoFolder",
+                   {"--frame-log", "NOFOLDER"},
+                   1,
+                   "no-such-folder/frames.txt\": "},
         OptionCase{"ScriptIsTooLarge",
                    {"--headless", "--script", "HUGE"},
                    1,

@@ -2,8 +2,9 @@
 // frame, PLAY and START, the exit dialog raised by Escape and answered by a second Escape, by
 // Enter and by Space, the background (a hidden window, not one that lost the focus), the
 // dialog's EXIT, the arrow keys, the wheel over the bar and the hand cursor; and a resting room
-// that wakes only for its clock. The same game runs headless beside it, driven through the taps
-// the keys stand for: it tells where each button is and what the window should show.
+// that wakes only for its clock; a window's frame log. The same game runs headless beside it,
+// driven through the taps the keys stand for: it tells where each button is and what the window
+// should show.
 #include "frame_compare.h"
 #include "game/harness.h"
 #include "support/case_name.h"
@@ -12,6 +13,10 @@
 #include "x_cursor.h"
 
 #include "engine/render/render.h"
+#include "engine/run/frame_log.h"
+
+#include <filesystem>
+#include <fstream>
 
 #include <fstream>
 #include <sstream>
@@ -38,6 +43,7 @@ class Window : public GameTest {
     std::string home;
     // Where SDL finds its sound: by default a device that plays into nothing.
     std::vector<std::string> sound = {"SDL_AUDIODRIVER=dummy"};
+    std::vector<std::string> options; // more options for the game
 
     void SetUp() override {
         startGame(refusedUrl("/amfphp/gateway.php"), kWidth, kHeight);
@@ -54,6 +60,7 @@ class Window : public GameTest {
             args.push_back(flag);
             args.push_back(refusedUrl("/"));
         }
+        args.insert(args.end(), options.begin(), options.end());
         // No real sound device and no preference files of the person running the tests.
         std::vector<std::string> env = {"HOME=" + home, "XDG_DATA_HOME=" + home};
         env.insert(env.end(), sound.begin(), sound.end());
@@ -365,6 +372,47 @@ TEST_F(Window, ArrowKeysTurnTheWallsTheWheelTurnsTheBarAndTheHandShowsWhatTakesA
     EXPECT_TRUE(cursorBecomes(*hand)) << "the dialog's CONTINUE";
     ASSERT_NO_FATAL_FAILURE(rest());
     ASSERT_TRUE(showsTheSame(clock()));
+}
+
+// A window given --frame-log logs each frame it draws under the view it shows, and its file is
+// written whenever the window comes to rest, while the game goes on.
+class WindowFrameLog : public Window {
+  protected:
+    std::string log = (std::filesystem::temp_directory_path() /
+                       ("er-window-frames-" + std::to_string(getpid()) + ".log"))
+                          .string();
+    WindowFrameLog() { options = {"--frame-log", log}; }
+    ~WindowFrameLog() override { std::filesystem::remove(log); }
+};
+
+TEST_F(WindowFrameLog, LogsEachFrameUnderItsViewAndWritesTheFileAtRest) {
+    ASSERT_NO_FATAL_FAILURE(enterRoom());
+    ASSERT_NO_FATAL_FAILURE(click("gameAll.games.rightbtn"));
+    wait(1000);
+    ASSERT_TRUE(showsTheSame(clock()));
+    // The views in the order the frames showed them, once each; and the frames of "f1".
+    std::vector<std::string> views;
+    std::vector<eng::LoggedFrame> wall;
+    double fillMs = 0;
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    do {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        views.clear();
+        wall.clear();
+        for (const eng::LoggedFrame& f : eng::readFrameLog(text.str(), &fillMs)) {
+            if (views.empty() || views.back() != f.view) views.push_back(f.view);
+            if (f.view == "f1") wall.push_back(f);
+        }
+        if (!wall.empty()) break;
+        std::this_thread::sleep_for(50ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_TRUE(player.running()) << player.err();
+    EXPECT_GT(fillMs, 0);
+    EXPECT_EQ(views, (std::vector<std::string>{"-", "main", "f1"}));
+    ASSERT_FALSE(wall.empty()) << "the wall's frames were never written";
+    EXPECT_EQ(wall.front().pixels, kWidth * kHeight) << "the wall's first frame is the stage";
 }
 
 // A resting room wakes the game once a second, for its clock, and for nothing else: every

@@ -1,8 +1,11 @@
 // The page's budgets in headless chromium, each a figure against its limit, printed in one run:
 // what a first visit transfers (gzip, as server.mjs sends it), the time to the start screen's
 // first frame against the minimal page (build-web/baseline, make web-baseline), the
-// WebAssembly memory at its peak through the whole playthrough on a phone, and a full frame
-// of the busiest view against a plain fill in the same page. Exit status 1 when one is over.
+// WebAssembly memory at its peak through the whole playthrough on a phone, a full frame
+// of the busiest view against a plain fill in the same page, and every frame of each view
+// change over all 38 views walked twice on a phone (build/view_walk, make build), in plain
+// fills. Exit status 1 when one is over.
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { launch, openGame, phone } from "./browser.mjs";
@@ -13,6 +16,7 @@ const kTransferLimit = 4e6; // bytes
 const kStartLimit = 1.5; // times the minimal page
 const kHeapLimit = 128 * 2 ** 20; // bytes
 const kFrameLimit = 3; // times a plain fill
+const kViewChangeLimit = 30; // times a plain fill, every frame of a view change
 const kStartRuns = 7;
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -107,6 +111,38 @@ const wholeGame = fs.readFileSync(path.join(root, "tests/e2e/whole_game.txt"), "
   }
   report("full frame of the busiest view / plain fill", busiest.frameMs / busiest.fillMs, kFrameLimit, "x",
     `${busiest.name} at ${busiest.width} x ${busiest.height}: ${busiest.frameMs.toFixed(2)} ms against ${busiest.fillMs.toFixed(3)} ms`);
+  await context.close();
+}
+
+// The walk of all 38 views twice, each tap followed by a pause of 300 ms, played by run's
+// frameLog on a phone. A view change is the first frame that shows a view other than the frame
+// before it, and every frame that follows it on the next frame of the clock, until the game
+// rests; its view is a first visit if no frame before showed it.
+{
+  const walk = execFileSync(path.join(root, "build/view_walk"), { encoding: "utf8", maxBuffer: 64 << 20 });
+  const context = await browser.newContext(phone);
+  const page = await openGame(context, game.url);
+  const r = await page.evaluate((text) => window.escapeRoom.run(text, { frameLog: true }), walk);
+  if (r.status !== 0) throw new Error(`the walk ended with status ${r.status}: ${r.lines.slice(-2).join(" | ")}`);
+  const fillMs = Number(r.frameLog[0].split(" ")[1]);
+  const frames = r.frameLog.slice(1).map((line) => {
+    const [n, ms, , view] = line.split(" ");
+    return { n: Number(n), ms: Number(ms), view };
+  });
+  const first = [], again = [];
+  const shown = new Set();
+  let into = null;
+  frames.forEach((f, i) => {
+    const before = frames[i - 1];
+    if (before && f.view !== before.view && f.view !== "-") into = shown.has(f.view) ? again : first;
+    else if (!(into && before && f.n <= before.n + 1)) into = null;
+    if (into) into.push(f.ms / fillMs);
+    shown.add(f.view);
+  });
+  const stage = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  for (const [name, fills] of [["first visits", first], ["revisits", again]])
+    report(`view-change frames, ${name}, the worst / plain fill`, Math.max(...fills), kViewChangeLimit, "x",
+      `median ${median(fills).toFixed(1)} over ${fills.length} frames at ${stage.join(" x ")}, a fill ${fillMs.toFixed(3)} ms`);
   await context.close();
 }
 

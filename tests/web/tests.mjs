@@ -166,10 +166,43 @@ export const tests = [
         return `${img.width}x${img.height}`;
       }, png);
       check(size === "320x200", `the shot is ${size}, not the run's 320x200`);
-      for (const options of [{ size: "0x10" }, { size: "big" }, { speed: 2 }, { frameLog: true }]) {
+      for (const options of [{ size: "0x10" }, { size: "big" }, { speed: 2 }, { framelog: true }]) {
         const refused = await page.evaluate((o) => window.escapeRoom.run("state\n", o).then(() => null, (e) => e.message), options);
         check(refused && refused.startsWith("escapeRoom.run: "), `${JSON.stringify(options)} was not refused`);
       }
+      await context.close();
+    },
+  },
+  {
+    name: "escapeRoom.run's frameLog is the desktop's --frame-log: the fill, then each drawn frame's number, pixels and view",
+    async run({ browser, server }) {
+      const context = await browser.newContext({ viewport: { width: 640, height: 400 } });
+      const page = await openGame(context, server.url);
+      const script = "frames 3\ntap gameAll.playbtn\nwait 300\ntap gameAll.skipbtn\nwait 3000\n" +
+        "tap gameAll.games.rightbtn\nwait 300\nwait 1500\nstate\n";
+      const desktop = runDesktop(script, ["--size", "640x384", "--frame-log", "frames.log"]);
+      const desktopLog = fs.readFileSync(path.join(desktop.folder, "frames.log"), "utf8").split("\n").filter((l) => l);
+      fs.rmSync(desktop.folder, { recursive: true });
+      check(desktop.status === 0, `the desktop's run ended with status ${desktop.status}`);
+      const web = await page.evaluate((text) => window.escapeRoom.run(text, { size: "640x384", frameLog: true }), script);
+      check(web.status === 0, `the page's run ended with status ${web.status}: ${web.lines.join(" | ")}`);
+      check(Array.isArray(web.frameLog), `no frameLog in the answer: ${Object.keys(web).join(", ")}`);
+      const fill = /^fill ([0-9]+\.[0-9]+)$/.exec(web.frameLog[0]);
+      check(fill && Number(fill[1]) > 0, `the first line is no plain fill: ${web.frameLog[0]}`);
+      // A frame's time is the page's own; its number, pixels and view are the desktop's.
+      const frames = (log) => log.slice(1).map((line) => {
+        const [n, ms, pixels, view, ...rest] = line.split(" ");
+        check(rest.length === 0 && Number(ms) >= 0, `not a frame's line: ${line}`);
+        return `${n} ${pixels} ${view}`;
+      });
+      const onPage = frames(web.frameLog), onDesktop = frames(desktopLog);
+      check(onPage.length > 2 && onPage[0] === `1 ${640 * 384} -`, `the first frame: ${onPage[0]}`);
+      check(onPage.some((f) => f.endsWith(` ${640 * 384} f1`)), `no whole frame of "f1": ${onPage.join(" | ")}`);
+      check(onPage.join("\n") === onDesktop.join("\n"),
+        `the frames differ:\n  page:    ${onPage.join(" | ")}\n  desktop: ${onDesktop.join(" | ")}`);
+      check(JSON.parse(web.lines[0]).view === "f1", `the run did not end on "f1": ${web.lines[0]}`);
+      const plain = await page.evaluate(() => window.escapeRoom.run("frames 3\n"));
+      check(plain.status === 0 && plain.frameLog === undefined, "a run without the option has a frameLog");
       await context.close();
     },
   },

@@ -78,6 +78,15 @@ class Solver {
             if (s_.screen() != "game") return;
         }
     }
+    // Plays the plan's next action (or waits a little while something is on its way), if the
+    // game is in play; false when it is not, or the action could not be played.
+    bool playNextAction() {
+        if (s_.exited() || !toPlay() || s_.screen() != "game" || !s_.games()) return false;
+        plan::Action a = plan::nextAction(*s_.games());
+        if (a.kind != plan::Action::None) return perform(a);
+        s_.wait(100);
+        return true;
+    }
     // How many steps of the plan are done.
     static int stepsDone() { return plan::stepsDone(); }
 

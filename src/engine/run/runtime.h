@@ -98,7 +98,8 @@ class Runtime {
     // Does one bounded piece of drawing ahead: the still art of the views one tap away, made
     // into images while the game rests (nothing moves, the screen is drawn); true while more
     // remains. Anything that changes the screen (input, a timer) makes a new plan, drawn ahead
-    // again once the screen rests.
+    // again once the screen rests. A window calls it when it would otherwise sleep, a headless
+    // run with a frame log at the player's pause (a wait of 300 ms or more).
     bool drawAhead();
     // Runs after every frame, before afterFrame: the game's own look at what the frame left
     // (whether its progress is to be kept). The game sets it; windows and tests leave it be.

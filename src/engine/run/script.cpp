@@ -335,7 +335,10 @@ bool ScriptRun::command(const std::string& line) {
     } else if (cmd == "wait") {
         auto ms = only(0, kMaxWaitMs, false);
         if (!ms) return fail("wait takes milliseconds from 0 to 3600000");
-        steps_.push_back({*ms, nullptr});
+        if (*ms >= kPlayerPauseMs && hooks_.pause)
+            pauseUntil(rt_.clock().now() + *ms, false);
+        else
+            steps_.push_back({*ms, nullptr});
     } else if (cmd == "frames") {
         auto n = only(0, kMaxFrames, true);
         if (!n) return fail("frames takes a whole count from 0 to 1000000");
@@ -352,6 +355,17 @@ bool ScriptRun::command(const std::string& line) {
     }
     commandDone_ = true;
     return true;
+}
+
+void ScriptRun::pauseUntil(double end, bool asked) {
+    const double left = end - rt_.clock().now();
+    if (left <= 0) return;
+    if (asked && hooks_.pause()) {
+        steps_.push_back({left, nullptr});
+        return;
+    }
+    // The first frame shows what the command before the wait changed; the hook is asked after.
+    steps_.push_back({std::min(kFrameMs, left), [this, end] { pauseUntil(end, true); }});
 }
 
 int runScript(Runtime& rt, const std::string& text, const std::string& name,

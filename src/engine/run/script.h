@@ -18,7 +18,14 @@ namespace eng {
 struct ScriptHooks {
     std::function<std::string()> state; // one line of JSON
     std::function<bool(const std::string& png, std::string* error)> shot;
+    // The player's pause, a `wait` of kPlayerPauseMs or more: asked after each of its frames
+    // (from the first on) until it answers true, once the game rests and whatever a window
+    // would do while idle is done. Left empty, a wait is only time passing.
+    std::function<bool()> pause;
 };
+
+// A wait this long is a player pausing between taps, as people do.
+constexpr double kPlayerPauseMs = 300;
 
 // A script played in shares of the thread's time: it keeps its place (the line, and what is
 // left of a command that takes time: a wait, frames, a drag or a swipe), so that a web page can
@@ -47,6 +54,9 @@ class ScriptRun {
     };
     // Reads and acts on one line; false after a message for a line that is refused.
     bool command(const std::string& line);
+    // What is left of a player's pause that ends at `end` on the clock: a frame at a time
+    // until the pause hook has had its turn, then the rest at once.
+    void pauseUntil(double end, bool asked);
     void end(int status) { status_ = status; }
 
     Runtime& rt_;

@@ -1,6 +1,7 @@
 #include "engine/run/window.h"
 
 #include "engine/render/render.h"
+#include "engine/run/frame_log.h"
 #include "engine/run/window_input.h"
 #include "engine/run/window_place.h"
 #include "engine/run/window_scale.h"
@@ -161,12 +162,15 @@ namespace {
 // next. The desktop waits for events between turns; the browser calls a turn every frame.
 class WindowLoop {
   public:
-    explicit WindowLoop(Runtime& rt)
+    explicit WindowLoop(Runtime& rt, std::shared_ptr<FrameLog> log = nullptr)
         : rt_(rt), surface_(windowSurface(&scale_)),
           renderer_(scale_.stageWidth(), scale_.stageHeight()),
-          input_(rt, [this](int x, int y) { return toStage(x, y); }), last_(nowMs()) {
+          input_(rt, [this](int x, int y) { return toStage(x, y); }), log_(std::move(log)),
+          last_(nowMs()) {
         rt_.stage().resize(scale_.stageWidth(), scale_.stageHeight());
         rt_.drawOn(&renderer_); // where drawing ahead lands while the window is idle
+        if (log_ && !log_->filledAt(scale_.stageWidth(), scale_.stageHeight()))
+            log_->timeFill(scale_.stageWidth(), scale_.stageHeight());
         rt_.http().setWakeup([] {
             SDL_Event e{};
             e.type = g_wakeEvent;
@@ -192,6 +196,22 @@ class WindowLoop {
         return -1;
     }
 
+    // The loop is about to sleep with nothing moving or settling: the game draws ahead, a
+    // bounded piece at a time, until that is done, input arrives or a timer comes due (a page,
+    // whose browser delivers input only between turns, draws one piece a turn); then the frame
+    // log (if any) is written, so a log is whole up to the game's last rest. True while more
+    // remains to be drawn ahead.
+    bool idle(bool onePiece) {
+        if (rt_.moving() || renderer_.settling()) return false;
+        bool more = true;
+        while (more && !SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !timerDue()) {
+            more = rt_.drawAhead();
+            if (onePiece) break;
+        }
+        if (log_) log_->flush();
+        return more;
+    }
+
     // Handles `first` (when given) and every event waiting, then moves the clock on to now
     // and shows what changed.
     void turn(const SDL_Event* first) {
@@ -215,10 +235,16 @@ class WindowLoop {
 
   private:
     void present() {
-        bool drew = renderer_.drawIfChanged(rt_.stage());
+        bool drew = log_ ? log_->draw(renderer_, rt_) : renderer_.drawIfChanged(rt_.stage());
         if (!drew && !showAll_) return;
         presentFrame(renderer_, surface_, showAll_);
         showAll_ = false;
+    }
+
+    // A timer of the game is due by now, in real time (the clock catches up at the next turn).
+    bool timerDue() const {
+        return rt_.clock().hasTimers() &&
+               rt_.clock().nextTimerDue() <= rt_.clock().now() + (nowMs() - last_);
     }
 
     Point toStage(int x, int y) const {
@@ -294,6 +320,7 @@ class WindowLoop {
     Renderer renderer_;
     WindowInput input_;
     WindowPointers pointers_;
+    std::shared_ptr<FrameLog> log_;
     bool showAll_ = true; // the next present shows the whole frame
     bool active_ = true;
     double last_;
@@ -346,7 +373,9 @@ void runTurn() {
     g_frame = g_timer = 0;
     if (!g_loop) return;
     g_loop->turn(nullptr);
-    askTurn(g_loop->timeoutMs());
+    int timeout = g_loop->timeoutMs();
+    if ((timeout < 0 || timeout > kFrameMs) && g_loop->idle(true)) timeout = 0;
+    askTurn(timeout);
 }
 
 // Called as SDL queues each event, in the browser's handler of what caused it.
@@ -384,14 +413,18 @@ void stopWindowLoop() {
 int runWindow(Runtime& rt, const WindowOptions& opts) {
     int code = 0;
     {
-        WindowLoop loop(rt);
+        WindowLoop loop(rt, opts.frameLog);
         // Start-up benchmarks time a run to its first frame on the screen, and no further: not
         // even to the end of the sound thread's last buffer.
         if (SDL_getenv("ESCAPE_ROOM_FIRST_PRESENT_ONLY")) std::_Exit(0);
         while (!loop.exitRequested(&code)) {
             // Sleep until there is something to do: an event, the next frame while something
             // moves, or the next timer.
-            const int timeout = loop.timeoutMs();
+            int timeout = loop.timeoutMs();
+            if (timeout < 0 || timeout > kFrameMs) {
+                loop.idle(false);
+                timeout = loop.timeoutMs();
+            }
             SDL_Event e;
             bool got = timeout < 0 ? SDL_WaitEvent(&e) : SDL_WaitEventTimeout(&e, timeout);
             loop.turn(got ? &e : nullptr);

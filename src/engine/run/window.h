@@ -4,9 +4,12 @@
 
 #include "engine/run/runtime.h"
 
+#include <memory>
 #include <string>
 
 namespace eng {
+
+class FrameLog;
 
 struct WindowOptions {
     int width = 1280, height = 768;
@@ -14,6 +17,9 @@ struct WindowOptions {
     std::string title = "Escape Room";
     bool sizeGiven = false; // the size was asked for: it wins over the remembered one
     std::string placeFile;  // where the window's place is kept between runs; empty: nowhere
+    // Every frame drawn is logged here (timed again at the stage's size if it was timed at
+    // another), and its file is written whenever the loop goes to sleep; null: no log.
+    std::shared_ptr<FrameLog> frameLog;
 };
 
 // Connects to the display. Call it before the program starts a thread of its own: while it
