@@ -65,10 +65,8 @@
     }
   }
 
-  // Read in as soon as the script has run (preInit), while the browser still compiles the
-  // module and loads the data, rather than after them (preRun).
-  Module["preInit"] = [].concat(Module["preInit"] || []);
-  Module["preInit"].push(readIn);
+  Module["preRun"] = [].concat(Module["preRun"] || []);
+  Module["preRun"].push(readIn);
 
   Module["pageStorage"] = {
     // `path` was just written by the game: kept in the storage when it is in the folder.
