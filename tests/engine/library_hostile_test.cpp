@@ -2,6 +2,7 @@
 // field at fault, or loads as it should; none crashes, hangs or reads without end.
 #include "engine/core/assets.h"
 #include "support/case_name.h"
+#include "support/library_outcome.h"
 
 #include <filesystem>
 #include <fstream>
@@ -112,8 +113,6 @@ Writer huge(std::string name) {
     };
 }
 
-enum class Fails { AtLoad, WhenParsed, Never };
-
 struct HostileCase {
     const char* label;
     std::vector<Writer> files;
@@ -144,21 +143,7 @@ TEST_P(HostileLibrary, IsRefusedInOneLineOrLoads) {
         message = e.what();
     }
     fs::remove_all(dir);
-    switch (c.fails) {
-    case Fails::Never:
-        EXPECT_EQ(message, "");
-        return;
-    case Fails::AtLoad:
-        EXPECT_FALSE(loaded) << "found only once parsed: " << message;
-        break;
-    case Fails::WhenParsed:
-        EXPECT_TRUE(loaded) << "a waiting file was parsed at load: " << message;
-        break;
-    }
-    ASSERT_NE(message, "") << "accepted";
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    for (auto& part : c.says)
-        EXPECT_NE(message.find(part), std::string::npos) << "no <" << part << "> in: " << message;
+    expectOutcome(c.fails, loaded, message, c.says);
 }
 
 const std::string kShape = R"({"shape": [{"rect": [0, 0, 5, 5], "fill": "#000000"}]})";

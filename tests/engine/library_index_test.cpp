@@ -5,6 +5,7 @@
 #include "engine/core/assets.h"
 #include "engine/core/library_index.h"
 #include "engine/core/library_mark.h"
+#include "support/library_outcome.h"
 
 #include <filesystem>
 #include <fstream>
@@ -62,8 +63,6 @@ const Edit kAsWritten = [](const std::string& s) { return s; };
 
 // What the loader met: Fails::AtLoad when Library::load refused, WhenParsed when only parsing
 // every file or building every symbol did.
-enum class Fails { AtLoad, WhenParsed, Never };
-
 struct IndexCase {
     const char* label;
     std::string indexedRoom; // room.json when the index was written
@@ -99,21 +98,7 @@ TEST_P(IndexAgainstFiles, EveryCheckStillFindsItsFault) {
     } catch (const LibraryError& e) {
         message = e.what();
     }
-    switch (c.fails) {
-    case Fails::Never:
-        EXPECT_EQ(message, "");
-        return;
-    case Fails::AtLoad:
-        EXPECT_FALSE(loaded) << "found only once parsed: " << message;
-        break;
-    case Fails::WhenParsed:
-        EXPECT_TRUE(loaded) << "refused at load: " << message;
-        break;
-    }
-    ASSERT_NE(message, "") << "accepted";
-    EXPECT_EQ(message.find('\n'), std::string::npos) << message;
-    for (auto& part : c.says)
-        EXPECT_NE(message.find(part), std::string::npos) << "no <" << part << "> in: " << message;
+    expectOutcome(c.fails, loaded, message, c.says);
 }
 
 // An index that says Door places nothing (its line of what Door places dropped): it hides a
