@@ -82,10 +82,10 @@ struct Room {
 };
 
 // The pixels of `frame` shown after a rest, with or without drawing ahead in the rest, and the
-// images its change made.
+// shapes its change rasterised.
 struct Shown {
     std::vector<uint32_t> pixels;
-    uint64_t madeByTheChange = 0;
+    uint64_t rasterisedByTheChange = 0;
     size_t keptBefore = 0;
 };
 Shown show(int frame, bool drawAhead) {
@@ -97,9 +97,10 @@ Shown show(int frame, bool drawAhead) {
     const uint64_t made = room.screen.imagesMade();
     EXPECT_FALSE(room.rt.drawAhead()) << "done: the game rests fully";
     EXPECT_EQ(room.screen.imagesMade(), made);
+    const uint64_t rasterised = room.screen.shapesRasterised();
     room.views->gotoAndStop(frame);
     EXPECT_TRUE(room.screen.drawIfChanged(room.rt.stage()));
-    out.madeByTheChange = room.screen.imagesMade() - made;
+    out.rasterisedByTheChange = room.screen.shapesRasterised() - rasterised;
     for (int y = 0; y < room.screen.height(); ++y) {
         const uint32_t* row = room.screen.pixels() + size_t(y) * size_t(room.screen.stride() / 4);
         out.pixels.insert(out.pixels.end(), row, row + room.screen.width());
@@ -112,8 +113,8 @@ TEST(DrawAhead, TheViewDrawnAheadShowsWithoutRasterisingAndLooksTheSame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         const Shown ahead = show(frame, true), plain = show(frame, false);
         EXPECT_GT(ahead.keptBefore, 0u) << "the next views' art is kept";
-        EXPECT_EQ(ahead.madeByTheChange, 0u) << "the change rasterised a shape again";
-        EXPECT_GT(plain.madeByTheChange, 0u) << "without drawing ahead the change makes them";
+        EXPECT_EQ(ahead.rasterisedByTheChange, 0u) << "the change rasterised a shape again";
+        EXPECT_GT(plain.rasterisedByTheChange, 0u) << "without drawing ahead the change does";
         EXPECT_TRUE(ahead.pixels == plain.pixels);
     }
 }
@@ -121,6 +122,9 @@ TEST(DrawAhead, TheViewDrawnAheadShowsWithoutRasterisingAndLooksTheSame) {
 TEST(DrawAhead, AViewLeftAndShownAgainNeedsNoNewImages) {
     Room room(240, 140, 150, 90);
     room.rt.aheadFrames = nullptr; // nothing drawn ahead: only what was shown is kept
+    // On one thread, a view's shapes get their images when first shown (drawn in bands, they
+    // are drawn straight, and get images only ahead).
+    room.screen.setBanding(false);
     auto go = [&](int frame) {
         room.views->gotoAndStop(frame);
         room.screen.drawIfChanged(room.rt.stage());
@@ -128,10 +132,10 @@ TEST(DrawAhead, AViewLeftAndShownAgainNeedsNoNewImages) {
     for (int i = 0; i < 4; ++i) // long enough for the frame that stays to join the still layer
         for (int frame : {2, 1})
             go(frame);
-    const uint64_t made = room.screen.imagesMade();
+    const uint64_t rasterised = room.screen.shapesRasterised();
     for (int frame : {2, 1, 2})
         go(frame);
-    EXPECT_EQ(room.screen.imagesMade(), made);
+    EXPECT_EQ(room.screen.shapesRasterised(), rasterised);
 }
 
 // Where drawing ahead must not run: it draws nothing and says nothing remains.

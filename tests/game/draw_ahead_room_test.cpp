@@ -34,6 +34,9 @@ class DrawAheadRoom : public RoomTest {
     // antialiasing explains.
     std::vector<uint64_t> play(bool drawAhead, int* differing) {
         eng::Renderer screen(kW, kH);
+        // As the page draws, on one thread: a shape shown gets its image when first drawn, and
+        // the images made are what a tap rasterised.
+        screen.setBanding(false);
         enterRoom(kW, kH);
         if (drawAhead) game->drawOn(&screen);
         game->afterFrame = [&] { screen.drawIfChanged(game->stage()); };

@@ -8,6 +8,8 @@
 
 #include <cairo.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <cstring>
 
@@ -20,6 +22,9 @@ struct DrawCtx {
     ShapeCache* cache = nullptr;
     const DisplayList* list = nullptr;
     Rect area;
+    // Drawn on several threads at once: kept images are only read, none is made or let go.
+    bool shared = false;
+    std::atomic<uint64_t>* straight = nullptr; // counts shapes rasterised straight
 };
 
 // --- geometry (geometry.cpp) ---

@@ -122,12 +122,17 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const Draw
         // Shapes go through their image, made on first sight; one that moves is drawn from
         // the image of where it was until it rests.
         bool cached = false;
-        if (ctx->cache && info->moving)
+        if (ctx->cache && ctx->shared)
+            cached = info->hasImage && !info->moving && ctx->cache->drawKept(cr, info->cacheKey);
+        else if (ctx->cache && info->moving)
             cached = ctx->cache->drawMoved(cr, info->imageKey, info->imageDevice, info->device);
         else if (ctx->cache && info->hasImage)
             cached = ctx->cache->draw(cr, *shape, alpha, info->cacheKey,
                                       shownShare(info->bounds, ctx->area));
-        if (!cached) drawShape(cr, *shape, alpha);
+        if (!cached) {
+            drawShape(cr, *shape, alpha);
+            if (ctx->straight) ctx->straight->fetch_add(1, std::memory_order_relaxed);
+        }
     } else if (auto* text = dynamic_cast<const Text*>(&obj)) {
         drawText(cr, *text, alpha);
     } else if (auto* bmp = dynamic_cast<const Bitmap*>(&obj)) {

@@ -2,6 +2,7 @@
 // layer that keeps the bottom of the picture at rest.
 #include "engine/render/render.h"
 
+#include "engine/render/band_pool.h"
 #include "engine/render/display_list.h"
 #include "engine/render/draw_internal.h"
 #include "engine/render/layer_blit.h"
@@ -204,6 +205,71 @@ void Renderer::updateLayer(DrawCtx& ctx) {
     cairo_surface_flush(layer_);
 }
 
+namespace {
+
+// Another cairo surface over the pixels of `s` (an image surface), for one thread's own use:
+// cairo and pixman count the uses of a surface without locks, so threads that draw at once
+// share pixels, never a surface.
+cairo_surface_t* viewOf(cairo_surface_t* s) {
+    return cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(s), cairo_image_surface_get_format(s),
+        cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
+        cairo_image_surface_get_stride(s));
+}
+
+// A redrawn rectangle this large is drawn in bands on several threads.
+constexpr int kBandRows = 48;            // rows of a band, at least
+constexpr double kBandedShare = 1.0 / 8; // of the screen's pixels
+
+} // namespace
+
+void Renderer::paintRect(cairo_t* cr, cairo_surface_t* target, cairo_surface_t* layer,
+                         const DisplayObject& root, const PixelRect& r, DrawCtx& ctx) {
+    cairo_save(cr);
+    clipTo(cr, r);
+    // Over the layer, a sprite from its image is blended as the layer is copied.
+    size_t from = layerItems_.size();
+    if (layerItems_.empty() || !ctx.cache || ctx.shared || !list_->standalone() ||
+        !onePassBlendPays() ||
+        !paintLayerWithFirstImage(target, layer, *list_, from, r, *ctx.cache, &from)) {
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        if (!layerItems_.empty())
+            cairo_set_source_surface(cr, layer, 0, 0);
+        else
+            cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    }
+    if (list_->standalone()) {
+        const auto& items = list_->items();
+        for (size_t i = from; i < items.size(); ++i)
+            drawUncovered(cr, items, i, items.size(), r, ctx);
+    } else {
+        ctx.area = rectOf(r);
+        drawObject(cr, root, &ctx);
+    }
+    cairo_restore(cr);
+}
+
+void Renderer::paintInBands(const DisplayObject& root, const PixelRect& r, ShapeCache* cache) {
+    BandPool& pool = BandPool::shared();
+    const int bands = std::min(2 * (pool.helpers() + 1), r.h / kBandRows);
+    pool.run(bands, [&](int band) {
+        const int y0 = r.y + int(int64_t(r.h) * band / bands);
+        const int y1 = r.y + int(int64_t(r.h) * (band + 1) / bands);
+        cairo_surface_t* target = viewOf(surface_);
+        cairo_surface_t* layer = layer_ ? viewOf(layer_) : nullptr;
+        cairo_t* cr = cairo_create(target);
+        DrawCtx ctx{cache, list_.get(), {}, true, &drawnStraight_};
+        paintRect(cr, target, layer, root, PixelRect{r.x, y0, r.w, y1 - y0}, ctx);
+        cairo_destroy(cr);
+        if (layer) cairo_surface_destroy(layer);
+        cairo_surface_finish(target);
+        cairo_surface_destroy(target);
+    });
+    cairo_surface_mark_dirty(surface_);
+}
+
 bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
     // The first picture of a screen is drawn straight: everything in it must be drawn once
     // anyway, and images are made when a part of it is drawn again.
@@ -212,38 +278,23 @@ bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
     list_->build(root, width_, height_, first ? nullptr : before_.get(), cache);
     damage_ =
         onlyChanges ? list_->damage() : std::vector<PixelRect>{PixelRect{0, 0, width_, height_}};
-    DrawCtx ctx{cache, list_.get(), {}};
+    DrawCtx ctx{cache, list_.get(), {}, false, &drawnStraight_};
     if (!damage_.empty()) {
         if (list_->standalone())
             updateLayer(ctx);
         else
             layerItems_.clear();
+        const bool banding = banding_ && BandPool::shared().helpers() > 0;
+        const double bandedArea = double(width_) * double(height_) * kBandedShare;
         cairo_t* cr = cairo_create(surface_);
-        const auto& items = list_->items();
         for (const PixelRect& r : damage_) {
             if (r.w <= 0 || r.h <= 0) continue;
-            cairo_save(cr);
-            clipTo(cr, r);
-            // Over the layer, a sprite from its image is blended as the layer is copied.
-            size_t from = layerItems_.size();
-            if (layerItems_.empty() || !cache || !list_->standalone() || !onePassBlendPays() ||
-                !paintLayerWithFirstImage(surface_, layer_, *list_, from, r, *cache, &from)) {
-                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-                if (!layerItems_.empty())
-                    cairo_set_source_surface(cr, layer_, 0, 0);
-                else
-                    cairo_set_source_rgb(cr, 1, 1, 1);
-                cairo_paint(cr);
-                cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-            }
-            if (list_->standalone()) {
-                for (size_t i = from; i < items.size(); ++i)
-                    drawUncovered(cr, items, i, items.size(), r, ctx);
+            if (banding && r.h >= 2 * kBandRows && double(r.w) * double(r.h) >= bandedArea) {
+                cairo_surface_flush(surface_);
+                paintInBands(root, r, cache);
             } else {
-                ctx.area = rectOf(r);
-                drawObject(cr, root, &ctx);
+                paintRect(cr, surface_, layer_, root, r, ctx);
             }
-            cairo_restore(cr);
         }
         cairo_destroy(cr);
         cairo_surface_flush(surface_);

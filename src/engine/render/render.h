@@ -10,6 +10,8 @@
 
 #include <cairo.h>
 
+#include <atomic>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -55,6 +57,11 @@ class Renderer {
     void setCaching(bool on);
     size_t cachedBytes() const;  // memory the kept images take
     uint64_t imagesMade() const; // images of shapes rasterised so far
+    // Shapes rasterised so far: into images, or straight into the picture.
+    uint64_t shapesRasterised() const;
+    // Large redraws are drawn in bands on the machine's other cores (on by default; off draws
+    // everything on the caller's thread, making images of shapes on first sight).
+    void setBanding(bool on) { banding_ = on; }
 
     // Drawing ahead, while the picture is up to date and nothing moves: the images of the still
     // shapes that `frames` would show (what stays on screen across the change left out), made
@@ -78,6 +85,11 @@ class Renderer {
   private:
     bool render(const DisplayObject& root, bool onlyChanges);
     void updateLayer(detail::DrawCtx& ctx);
+    // Draws the redrawn rectangle `r` into `target` (the frame's pixels) over `layer`.
+    void paintRect(cairo_t* cr, cairo_surface_t* target, cairo_surface_t* layer,
+                   const DisplayObject& root, const PixelRect& r, detail::DrawCtx& ctx);
+    // The same in bands of rows, on several threads at once (band_pool.h).
+    void paintInBands(const DisplayObject& root, const PixelRect& r, detail::ShapeCache* cache);
 
     cairo_surface_t* surface_ = nullptr;
     std::unique_ptr<detail::ShapeCache> cache_;
@@ -87,6 +99,8 @@ class Renderer {
     cairo_surface_t* layer_ = nullptr; // the still bottom of the picture, opaque
     std::vector<std::pair<const DisplayObject*, uint64_t>> layerItems_; // what it holds
     bool caching_ = true;
+    bool banding_ = true;
+    std::atomic<uint64_t> drawnStraight_{0}; // shapes rasterised straight into the picture
     int width_ = 0, height_ = 0;
     uint64_t frames_ = 0;
     uint64_t lastChanges_ = 0;

@@ -98,6 +98,25 @@ bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& 
     return true;
 }
 
+bool ShapeCache::drawKept(cairo_t* cr, const Key& key) const {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return false;
+    const Entry& e = it->second;
+    cairo_surface_t* own = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(e.image), CAIRO_FORMAT_ARGB32,
+        cairo_image_surface_get_width(e.image), cairo_image_surface_get_height(e.image),
+        cairo_image_surface_get_stride(e.image));
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, own, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
+    cairo_paint(cr);
+    cairo_restore(cr); // lets go of the surface before it is destroyed
+    cairo_surface_destroy(own);
+    return true;
+}
+
 bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now) {
     auto it = entries_.find(key);
     if (it == entries_.end() || !drawable(made)) return false;

@@ -38,6 +38,9 @@ class ShapeCache {
     // screen's background under a button that appears) is drawn straight that once, and gets
     // its image when it is drawn again.
     bool draw(cairo_t* cr, const Shape& shape, double alpha, const Key& key, double shown = 1);
+    // Draws the kept image of `key`, if there is one, as draw() would, changing nothing: for
+    // threads that draw at once (each reads the image through a surface of its own).
+    bool drawKept(cairo_t* cr, const Key& key) const;
     // Draws the image with key `key`, made under device transform `made`, as the shape looks
     // under `now` (resampled unless it only moved by whole pixels); false when there is none.
     bool drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now);

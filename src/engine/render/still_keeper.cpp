@@ -178,4 +178,8 @@ uint64_t Renderer::imagesMade() const {
     return cache_->made();
 }
 
+uint64_t Renderer::shapesRasterised() const {
+    return cache_->made() + drawnStraight_.load(std::memory_order_relaxed);
+}
+
 } // namespace eng
