@@ -177,34 +177,6 @@ void drawUncovered(cairo_t* cr, const std::vector<DisplayList::Item>& items, siz
 
 } // namespace
 
-// The still bottom of the picture (the first items, at rest for several draws) is kept in an
-// opaque layer: it is drawn once, extended as more comes to rest, and copied under each
-// redrawn rectangle; only what lies above it is drawn again.
-void Renderer::updateLayer(DrawCtx& ctx) {
-    const auto& items = list_->items();
-    size_t valid = 0;
-    while (valid < layerItems_.size() && valid < items.size() &&
-           layerItems_[valid].first == items[valid].obj &&
-           layerItems_[valid].second == items[valid].key)
-        ++valid;
-    size_t want = list_->stillPrefix();
-    if (valid < layerItems_.size()) layerItems_.clear(); // something under the top changed
-    if (want <= layerItems_.size()) return;
-    if (!layer_) layer_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
-    cairo_t* cr = cairo_create(layer_);
-    if (layerItems_.empty()) {
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_paint(cr);
-    }
-    const PixelRect screen{0, 0, width_, height_};
-    for (size_t i = layerItems_.size(); i < want; ++i) {
-        drawUncovered(cr, items, i, want, screen, ctx);
-        layerItems_.push_back({items[i].obj, items[i].key});
-    }
-    cairo_destroy(cr);
-    cairo_surface_flush(layer_);
-}
-
 namespace {
 
 // Another cairo surface over the pixels of `s` (an image surface), for one thread's own use:
@@ -222,6 +194,43 @@ constexpr int kBandRows = 48;            // rows of a band, at least
 constexpr double kBandedShare = 1.0 / 8; // of the screen's pixels
 
 } // namespace
+
+// The still bottom of the picture (the first items, at rest for several draws) is kept in an
+// opaque layer: it is drawn once, extended as more comes to rest, and copied under each
+// redrawn rectangle; only what lies above it is drawn again.
+void Renderer::updateLayer(DrawCtx& ctx) {
+    const auto& items = list_->items();
+    size_t valid = 0;
+    while (valid < layerItems_.size() && valid < items.size() &&
+           layerItems_[valid].first == items[valid].obj &&
+           layerItems_[valid].second == items[valid].key)
+        ++valid;
+    size_t want = list_->stillPrefix();
+    if (valid < layerItems_.size()) layerItems_.clear(); // something under the top changed
+    if (want <= layerItems_.size()) return;
+    if (!layer_) layer_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width_, height_);
+    const bool fresh = layerItems_.empty();
+    const size_t from = layerItems_.size();
+    auto paint = [&](cairo_t* cr, const PixelRect& area, DrawCtx& drawCtx) {
+        if (fresh) {
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_paint(cr);
+        }
+        for (size_t i = from; i < want; ++i)
+            drawUncovered(cr, items, i, want, area, drawCtx);
+    };
+    const PixelRect screen{0, 0, width_, height_};
+    if (bandsPay(screen)) {
+        inBands(layer_, screen, ctx.cache, paint);
+    } else {
+        cairo_t* cr = cairo_create(layer_);
+        paint(cr, screen, ctx);
+        cairo_destroy(cr);
+        cairo_surface_flush(layer_);
+    }
+    for (size_t i = from; i < want; ++i)
+        layerItems_.push_back({items[i].obj, items[i].key});
+}
 
 void Renderer::paintRect(cairo_t* cr, cairo_surface_t* target, cairo_surface_t* layer,
                          const DisplayObject& root, const PixelRect& r, DrawCtx& ctx) {
@@ -251,23 +260,29 @@ void Renderer::paintRect(cairo_t* cr, cairo_surface_t* target, cairo_surface_t* 
     cairo_restore(cr);
 }
 
-void Renderer::paintInBands(const DisplayObject& root, const PixelRect& r, ShapeCache* cache) {
+bool Renderer::bandsPay(const PixelRect& r) const {
+    return banding_ && BandPool::shared().helpers() > 0 && r.h >= 2 * kBandRows &&
+           double(r.w) * double(r.h) >= double(width_) * double(height_) * kBandedShare;
+}
+
+void Renderer::inBands(cairo_surface_t* target, const PixelRect& r, ShapeCache* cache,
+                       const BandPaint& paint) {
+    cairo_surface_flush(target);
     BandPool& pool = BandPool::shared();
     const int bands = std::min(2 * (pool.helpers() + 1), r.h / kBandRows);
     pool.run(bands, [&](int band) {
         const int y0 = r.y + int(int64_t(r.h) * band / bands);
         const int y1 = r.y + int(int64_t(r.h) * (band + 1) / bands);
-        cairo_surface_t* target = viewOf(surface_);
-        cairo_surface_t* layer = layer_ ? viewOf(layer_) : nullptr;
-        cairo_t* cr = cairo_create(target);
+        const PixelRect area{r.x, y0, r.w, y1 - y0};
+        cairo_surface_t* view = viewOf(target);
+        cairo_t* cr = cairo_create(view);
+        clipTo(cr, area);
         DrawCtx ctx{cache, list_.get(), {}, true, &drawnStraight_};
-        paintRect(cr, target, layer, root, PixelRect{r.x, y0, r.w, y1 - y0}, ctx);
+        paint(cr, area, ctx);
         cairo_destroy(cr);
-        if (layer) cairo_surface_destroy(layer);
-        cairo_surface_finish(target);
-        cairo_surface_destroy(target);
+        cairo_surface_destroy(view);
     });
-    cairo_surface_mark_dirty(surface_);
+    cairo_surface_mark_dirty(target);
 }
 
 bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
@@ -284,14 +299,15 @@ bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
             updateLayer(ctx);
         else
             layerItems_.clear();
-        const bool banding = banding_ && BandPool::shared().helpers() > 0;
-        const double bandedArea = double(width_) * double(height_) * kBandedShare;
         cairo_t* cr = cairo_create(surface_);
         for (const PixelRect& r : damage_) {
             if (r.w <= 0 || r.h <= 0) continue;
-            if (banding && r.h >= 2 * kBandRows && double(r.w) * double(r.h) >= bandedArea) {
-                cairo_surface_flush(surface_);
-                paintInBands(root, r, cache);
+            if (bandsPay(r)) {
+                inBands(surface_, r, cache, [&](cairo_t* band, const PixelRect& area, DrawCtx& c) {
+                    cairo_surface_t* layer = layer_ ? viewOf(layer_) : nullptr;
+                    paintRect(band, nullptr, layer, root, area, c);
+                    if (layer) cairo_surface_destroy(layer);
+                });
             } else {
                 paintRect(cr, surface_, layer_, root, r, ctx);
             }

@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -88,8 +89,13 @@ class Renderer {
     // Draws the redrawn rectangle `r` into `target` (the frame's pixels) over `layer`.
     void paintRect(cairo_t* cr, cairo_surface_t* target, cairo_surface_t* layer,
                    const DisplayObject& root, const PixelRect& r, detail::DrawCtx& ctx);
-    // The same in bands of rows, on several threads at once (band_pool.h).
-    void paintInBands(const DisplayObject& root, const PixelRect& r, detail::ShapeCache* cache);
+    // Whether `r` is large enough to be drawn in bands of rows, on several threads at once
+    // (band_pool.h); inBands calls `paint` for each band, clipped to it, on a surface of its
+    // own over the pixels of `target`, kept images only read.
+    bool bandsPay(const PixelRect& r) const;
+    using BandPaint = std::function<void(cairo_t*, const PixelRect&, detail::DrawCtx&)>;
+    void inBands(cairo_surface_t* target, const PixelRect& r, detail::ShapeCache* cache,
+                 const BandPaint& paint);
 
     cairo_surface_t* surface_ = nullptr;
     std::unique_ptr<detail::ShapeCache> cache_;
