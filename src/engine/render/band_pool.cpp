@@ -1,15 +1,43 @@
 #include "engine/render/band_pool.h"
 
 #include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#ifdef __linux__
+#include <sched.h>
+#endif
 #include <system_error>
 
 namespace eng::detail {
+
+namespace {
+
+// The cores this process may run on (those it is pinned to, where it is).
+int usableCores() {
+#ifdef __linux__
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
+#endif
+    return int(std::thread::hardware_concurrency());
+}
+
+int helpersFor(int cores) {
+#if defined(__GLIBC__)
+    // The helpers allocate little and briefly (cairo's masks and edges): an arena of its own for
+    // each would keep some megabytes more resident for the whole run.
+    if (cores > 1) mallopt(M_ARENA_MAX, 1);
+#endif
+    return std::clamp(cores - 1, 0, BandPool::kMostHelpers);
+}
+
+} // namespace
 
 BandPool& BandPool::shared() {
 #ifdef __EMSCRIPTEN__
     static BandPool pool(0);
 #else
-    static BandPool pool(std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, kMostHelpers));
+    static BandPool pool(helpersFor(usableCores()));
 #endif
     return pool;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 
 namespace eng {
 
@@ -45,10 +47,13 @@ void addStops(cairo_pattern_t* pat, const Paint& p, double alpha) {
 // rendered once into a small square image (the texture of `n` texels across spans a little
 // more than the radius, so that its edge texels hold the last stop) and drawn from it with
 // bilinear smoothing and padding, which pixman does quickly.
+// One cache for every thread that draws (bands of a large redraw draw at once): each draws a
+// texture through a surface of its own over its pixels, which keeps them while it lives.
 class RadialTextures {
   public:
-    ~RadialTextures() { clear(); }
-    // A borrowed texture for the gradient's stops, unit centre and radius, at `n` texels.
+    using Texture = std::shared_ptr<cairo_surface_t>;
+    // A texture for the gradient's stops, unit centre and radius, at `n` texels, as a new
+    // surface of the caller's (to be destroyed by it).
     cairo_surface_t* get(const Paint& p, double alpha, int n) {
         std::vector<double> key{double(n), std::round(p.alpha * alpha * 4096), double(p.rgb)};
         for (const GradientStop& s : p.stops) {
@@ -56,14 +61,37 @@ class RadialTextures {
             key.push_back(s.rgb);
             key.push_back(std::round(s.alpha * 4096));
         }
-        auto it = cache_.find(key);
-        if (it != cache_.end()) return it->second;
-        if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
-            auto oldest = cache_.find(order_.front());
-            cairo_surface_destroy(oldest->second);
-            cache_.erase(oldest);
-            order_.pop_front();
+        Texture tex;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            auto it = cache_.find(key);
+            if (it != cache_.end()) {
+                tex = it->second;
+            } else {
+                if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
+                    cache_.erase(order_.front());
+                    order_.pop_front();
+                }
+                tex = make(p, alpha, n);
+                order_.push_back(key);
+                cache_.emplace(std::move(key), tex);
+            }
         }
+        cairo_surface_t* own = cairo_image_surface_create_for_data(
+            cairo_image_surface_get_data(tex.get()), CAIRO_FORMAT_ARGB32, n, n,
+            cairo_image_surface_get_stride(tex.get()));
+        static cairo_user_data_key_t keeps;
+        auto* held = new Texture(std::move(tex));
+        if (cairo_surface_set_user_data(own, &keeps, held, [](void* t) {
+                delete static_cast<Texture*>(t);
+            }) != CAIRO_STATUS_SUCCESS) {
+            delete held; // `own` is an error surface then, which draws nothing
+        }
+        return own;
+    }
+
+  private:
+    static Texture make(const Paint& p, double alpha, int n) {
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         cairo_t* cr = cairo_create(tex);
         double c = n / 2.0;
@@ -75,25 +103,17 @@ class RadialTextures {
         cairo_paint(cr);
         cairo_pattern_destroy(pat);
         cairo_destroy(cr);
-        order_.push_back(key);
-        cache_.emplace(std::move(key), tex);
-        return tex;
-    }
-
-  private:
-    void clear() {
-        for (auto& [key, tex] : cache_)
-            cairo_surface_destroy(tex);
-        cache_.clear();
-        order_.clear();
+        cairo_surface_flush(tex);
+        return Texture(tex, cairo_surface_destroy);
     }
     static constexpr size_t kKept = 16;
-    std::map<std::vector<double>, cairo_surface_t*> cache_;
+    std::mutex mutex_;
+    std::map<std::vector<double>, Texture> cache_;
     std::deque<std::vector<double>> order_; // keys, oldest first
 };
 
 void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
-    thread_local RadialTextures textures;
+    static RadialTextures textures;
     double r = p.p1.x;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
@@ -108,6 +128,7 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
     cairo_surface_t* tex = textures.get(p, alpha, n);
     double span = r * n / (n - 4.0); // the texture's half width in user space
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(tex);
+    cairo_surface_destroy(tex); // the pattern holds it
     cairo_matrix_t m;
     cairo_matrix_init_scale(&m, n / (2 * span), n / (2 * span));
     cairo_matrix_translate(&m, -(p.p0.x - span), -(p.p0.y - span));
