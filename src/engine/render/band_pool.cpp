@@ -4,7 +4,7 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
 #include <sched.h>
 #endif
 #include <system_error>
@@ -15,14 +15,18 @@ namespace {
 
 // The cores this process may run on (those it is pinned to, where it is).
 int usableCores() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set);
 #endif
     return int(std::thread::hardware_concurrency());
 }
 
+// The page has no threads: every band is drawn on the caller's.
 int helpersFor(int cores) {
+#ifdef __EMSCRIPTEN__
+    cores = 1;
+#endif
 #if defined(__GLIBC__)
     // The helpers allocate little and briefly (cairo's masks and edges): an arena of its own for
     // each would keep some megabytes more resident for the whole run.
@@ -34,11 +38,7 @@ int helpersFor(int cores) {
 } // namespace
 
 BandPool& BandPool::shared() {
-#ifdef __EMSCRIPTEN__
-    static BandPool pool(0);
-#else
     static BandPool pool(helpersFor(usableCores()));
-#endif
     return pool;
 }
 
