@@ -197,6 +197,10 @@ void parseKeys(const Ctx& c, const json& sj, Span& span) {
 
 void Library::addDocument(const std::string& text, const std::string& file) {
     Ctx c{file, ""};
+    parseFile(text, c);
+}
+
+void Library::parseFile(std::string_view text, FieldContext& c) {
     try {
         parseDocument(text, c);
     } catch (const json::exception& e) { // a fault the checks above did not foresee
@@ -204,11 +208,11 @@ void Library::addDocument(const std::string& text, const std::string& file) {
     }
 }
 
-void Library::parseDocument(const std::string& text, FieldContext& c) {
+void Library::parseDocument(std::string_view text, FieldContext& c) {
     const std::string& file = c.file;
     json doc;
     try {
-        doc = json::parse(text);
+        doc = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) { // syntax, and numbers too large for a double
         c.fail(std::string("malformed JSON: ") + printable(e.what(), 3 * limits::kQuote));
     }
@@ -319,8 +323,8 @@ void Library::validate() const {
         throw LibraryError(definedIn_.at(root_) + ": symbol " + printable(root_, limits::kQuote) +
                            ": the root symbol must be a clip, not a " +
                            (root->kind == SymbolDef::ShapeKind ? "shape" : "text"));
-    auto defined = [&](const std::string& s) {
-        return waitingSymbols_.count(s) || symbols_.count(s);
+    auto defined = [&](std::string_view s) {
+        return waitingSymbols_.count(s) || symbols_.count(std::string(s));
     };
     PlacementGraph graph;
     for (auto& [name, def] : symbols_)
@@ -370,39 +374,48 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
     if (files.empty()) throw LibraryError(folder.string() + ": holds no .json library file");
     // The index, if there is one: an index that cannot be read is none.
     LibraryIndex index;
-    if (auto text = readRegularFile((folder / kLibraryIndexFile).string(), limits::kFileBytes))
-        index = readLibraryIndex(*text);
+    if (auto text = readRegularFile((folder / kLibraryIndexFile).string(), limits::kFileBytes)) {
+        lib->indexText_ = std::move(*text);
+        index = readLibraryIndex(lib->indexText_);
+    }
     size_t total = 0;
-    std::string marks; // each file's name, size and mark, the length before each name
+    std::string marks;  // each file's name, size and mark, the length before each name
+    std::string buffer; // every file is read into it; only what waits with its own outline is kept
     for (auto& f : files) {
         std::string why;
-        auto text = readRegularFile(f.string(), limits::kFileBytes, &why);
-        if (!text) throw LibraryError(f.string() + ": cannot be read: " + why);
+        auto read = readRegularFileInto(f.string(), limits::kFileBytes, &buffer, &why);
+        if (!read) throw LibraryError(f.string() + ": cannot be read: " + why);
+        const std::string_view text = *read;
         const std::string name = f.filename().string();
-        const uint64_t fileMark = markOf(*text);
-        marks += std::to_string(name.size()) + ":" + name + std::to_string(text->size()) + ":" +
-                 markText(fileMark) + "\n";
-        total += text->size();
+        const uint64_t fileMark = markOf(text);
+        marks.append(std::to_string(name.size()) + ":")
+            .append(name)
+            .append(std::to_string(text.size()) + ":")
+            .append(markText(fileMark))
+            .append("\n");
+        total += text.size();
         if (total > limits::kLibraryBytes)
             throw LibraryError(f.string() + ": the library's files together exceed " +
                                std::to_string(limits::kLibraryBytes) + " bytes");
-        Waiting w{f.string(), std::move(*text), {}, false, false};
+        Waiting w{f.string(), nullptr, {}, false};
         bool plain;
-        auto entry = index.find(name);
-        if (entry != index.end() && entry->second.size == w.text.size() &&
-            entry->second.mark == fileMark) {
-            w.outline = std::move(entry->second.outline);
-            w.fromIndex = plain = true;
+        IndexEntry* entry = findIndexEntry(index, name);
+        if (entry && entry->size == text.size() && entry->mark == fileMark) {
+            w.outline = std::move(entry->outline);
+            plain = true;
         } else {
-            plain = outlineDocument(w.text, &w.outline);
+            w.text = std::make_unique<const std::string>(text);
+            plain = outlineDocument(*w.text, &w.outline);
         }
-        for (auto& symbol : w.outline.defines)
-            if (lib->waitingSymbols_.count(symbol) || lib->symbols_.count(symbol)) plain = false;
+        for (auto symbol : w.outline.defines)
+            if (lib->waitingSymbols_.count(symbol) || lib->symbols_.count(std::string(symbol)))
+                plain = false;
         if (!plain) { // anything unusual is parsed now, where it reports its own faults
-            lib->addDocument(w.text, w.file);
+            Ctx c{w.file, ""};
+            lib->parseFile(text, c);
             continue;
         }
-        for (auto& symbol : w.outline.defines)
+        for (auto symbol : w.outline.defines)
             lib->waitingSymbols_[symbol] = lib->waiting_.size();
         lib->waiting_.push_back(std::move(w));
     }
@@ -425,17 +438,24 @@ void Library::parseWaiting(size_t i) const {
     Waiting& w = waiting_[i];
     if (w.parsed) return;
     w.parsed = true;
-    std::string text = std::move(w.text);
-    if (w.fromIndex) { // what the checks at load took from the index must be what the file holds
+    for (auto symbol : w.outline.defines)
+        if (auto it = waitingSymbols_.find(symbol); it != waitingSymbols_.end() && it->second == i)
+            waitingSymbols_.erase(it);
+    std::unique_ptr<const std::string> text = std::move(w.text);
+    if (!text) { // read again: what the checks at load took from the index must be what it holds
+        std::string why;
+        auto again = readRegularFile(w.file, limits::kFileBytes, &why);
+        if (!again) throw LibraryError(w.file + ": cannot be read: " + why);
+        text = std::make_unique<const std::string>(std::move(*again));
         FileOutline own;
-        if (!outlineDocument(text, &own) || own != w.outline)
+        if (!outlineDocument(*text, &own) || own != w.outline)
             throw LibraryError(w.file + ": is not what " + kLibraryIndexFile +
                                " says of it (write the index again, or remove it)");
     }
-    for (auto it = waitingSymbols_.begin(); it != waitingSymbols_.end();)
-        it = it->second == i ? waitingSymbols_.erase(it) : std::next(it);
+    w.outline = {}; // it may view into the text, which goes once it is parsed
     // The library owns its definitions; parsing a waiting file only adds to them.
-    const_cast<Library*>(this)->addDocument(text, w.file);
+    Ctx c{w.file, ""};
+    const_cast<Library*>(this)->parseFile(*text, c);
 }
 
 void Library::loadAll() const {

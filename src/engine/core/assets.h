@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -94,19 +95,24 @@ class Library {
 
   private:
     // A file read but not parsed yet: the symbols it defines and what they place, from its
-    // own text or from the library's index (checked against the text once it is parsed).
+    // own text (kept until it is parsed; the outline views into it) or from the library's
+    // index (viewing into the index's text; the file is read again when it is parsed, and
+    // outlined then to check the index).
     struct Waiting {
-        std::string file, text;
+        std::string file;
+        std::unique_ptr<const std::string> text; // null when the outline came from the index
         FileOutline outline;
-        bool fromIndex = false;
         bool parsed = false;
     };
     void parseWaiting(size_t i) const;
-    void parseDocument(const std::string& text, FieldContext& c);
+    void parseFile(std::string_view text, FieldContext& c); // as addDocument
+    void parseDocument(std::string_view text, FieldContext& c);
     std::string fileOf(const std::string& symbol) const; // the file that defines it
     mutable int building_ = 0; // symbols being built inside one another now
+    std::string indexText_;    // the library's index as read (its entries view into it)
     mutable std::vector<Waiting> waiting_;
-    mutable std::unordered_map<std::string, size_t> waitingSymbols_; // name -> index in waiting_
+    // name -> index in waiting_; the names view into the waiting files' outlines
+    mutable std::unordered_map<std::string_view, size_t> waitingSymbols_;
     std::map<std::string, SymbolDef> symbols_;
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> definedIn_;

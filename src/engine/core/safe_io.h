@@ -17,6 +17,13 @@ namespace eng {
 std::optional<std::string> readRegularFile(const std::string& path, size_t maxBytes,
                                            std::string* error = nullptr);
 
+// The same, read into the front of `*buffer` (which keeps its storage from one read to the
+// next, and grows when a file needs more): a view of the bytes read, valid until the buffer is
+// changed.
+std::optional<std::string_view> readRegularFileInto(const std::string& path, size_t maxBytes,
+                                                    std::string* buffer,
+                                                    std::string* error = nullptr);
+
 // The file `relative` names inside `folder` ("" is the working folder), read as readRegularFile
 // reads, but only from inside the folder: an absolute name, a ".." part, or a link that leads
 // out of the folder is refused (with the reason in `*error`) and nothing is opened.
