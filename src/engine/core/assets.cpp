@@ -324,30 +324,55 @@ void Library::validate() const {
                            ": the root symbol must be a clip, not a " +
                            (root->kind == SymbolDef::ShapeKind ? "shape" : "text"));
     auto defined = [&](std::string_view s) {
-        return waitingSymbols_.count(s) || symbols_.count(std::string(s));
+        return waitingSymbols_.count(s) || symbols_.count(s);
     };
+    // Each name is looked up once in the graph; a placed name is looked up among the symbols
+    // the first time it is placed, and `fail` runs when none defines it.
     PlacementGraph graph;
-    for (auto& [name, def] : symbols_)
+    graph.reserve(symbols_.size() + waitingSymbols_.size());
+    std::vector<char> found; // by the graph's numbers: a placed name found defined
+    auto placed = [&](std::string_view to, auto fail) {
+        const size_t id = graph.node(to);
+        if (id >= found.size()) found.resize(id + 1, 0);
+        if (!found[id]) {
+            if (!defined(to)) fail();
+            found[id] = 1;
+        }
+        return id;
+    };
+    for (auto& [name, def] : symbols_) {
+        size_t from = SIZE_MAX;
         for (auto& layer : def.layers)
             for (auto& span : layer.spans) {
-                if (!defined(span.symbol))
+                const size_t to = placed(span.symbol, [&] {
                     throw LibraryError(definedIn_.at(name) + ": symbol " +
                                        printable(name, limits::kQuote) + " places " +
                                        inQuotes(span.symbol) +
                                        ", which no file of the library defines");
-                graph.place(name, span.symbol); // a span's own art is a symbol too
+                });
+                if (from == SIZE_MAX) from = graph.node(name);
+                graph.place(from, to); // a span's own art is a symbol too
             }
+    }
     for (auto& w : waiting_) {
         if (w.parsed) continue;
-        for (auto& [from, to] : w.outline.places) {
-            if (!defined(to))
-                throw LibraryError(w.file + ": symbol " + printable(from, limits::kQuote) +
+        std::string_view lastFrom;
+        size_t from = 0;
+        for (auto& [placing, to] : w.outline.places) {
+            const size_t id = placed(to, [&] {
+                throw LibraryError(w.file + ": symbol " + printable(placing, limits::kQuote) +
                                    " places " + inQuotes(to) +
                                    ", which no file of the library defines");
-            graph.place(from, to);
+            });
+            // a symbol's spans come one after another: its name is looked up once
+            if (lastFrom.data() == nullptr || placing != lastFrom) {
+                from = graph.node(placing);
+                lastFrom = placing;
+            }
+            graph.place(from, id);
         }
         for (auto& [symbol, spans] : w.outline.ownArt)
-            graph.addOwnArt(symbol, spans);
+            graph.addOwnArt(graph.node(symbol), spans);
     }
     checkPlacementNesting(graph, [&](const std::string& symbol) { return fileOf(symbol); });
 }
@@ -378,6 +403,10 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
         lib->indexText_ = std::move(*text);
         index = readLibraryIndex(lib->indexText_);
     }
+    size_t indexed = 0; // the symbols the index names, to make room for at once
+    for (auto& e : index)
+        indexed += e.outline.defines.size();
+    lib->waitingSymbols_.reserve(indexed);
     size_t total = 0;
     std::string marks;  // each file's name, size and mark, the length before each name
     std::string buffer; // every file is read into it; only what waits with its own outline is kept
@@ -407,16 +436,22 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
             w.text = std::make_unique<const std::string>(text);
             plain = outlineDocument(*w.text, &w.outline);
         }
-        for (auto symbol : w.outline.defines)
-            if (lib->waitingSymbols_.count(symbol) || lib->symbols_.count(std::string(symbol)))
+        // Its symbols wait under its number, unless another file defines one of them.
+        const size_t number = lib->waiting_.size();
+        size_t added = 0; // its names looked up so far
+        for (; plain && added < w.outline.defines.size(); ++added) {
+            const std::string_view symbol = w.outline.defines[added];
+            if (lib->symbols_.count(symbol) ||
+                lib->waitingSymbols_.try_emplace(symbol, number).first->second != number)
                 plain = false;
+        }
         if (!plain) { // anything unusual is parsed now, where it reports its own faults
+            for (size_t k = 0; k + 1 < added; ++k)
+                lib->waitingSymbols_.erase(w.outline.defines[k]);
             Ctx c{w.file, ""};
             lib->parseFile(text, c);
             continue;
         }
-        for (auto symbol : w.outline.defines)
-            lib->waitingSymbols_[symbol] = lib->waiting_.size();
         lib->waiting_.push_back(std::move(w));
     }
     lib->mark_ = markText(markOf(marks));

@@ -78,7 +78,7 @@ class Library {
     // Builds a span's child with its instance name and its placement at `frame`.
     ObjPtr build(const Span& span, int frame) const;
     std::shared_ptr<Clip> buildClip(const std::string& symbol) const;
-    const std::map<std::string, SymbolDef>& symbols() const {
+    const std::map<std::string, SymbolDef, std::less<>>& symbols() const {
         loadAll();
         return symbols_;
     }
@@ -113,7 +113,7 @@ class Library {
     mutable std::vector<Waiting> waiting_;
     // name -> index in waiting_; the names view into the waiting files' outlines
     mutable std::unordered_map<std::string_view, size_t> waitingSymbols_;
-    std::map<std::string, SymbolDef> symbols_;
+    std::map<std::string, SymbolDef, std::less<>> symbols_;
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> definedIn_;
     std::string root_;
