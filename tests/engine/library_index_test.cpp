@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -205,6 +206,53 @@ INSTANTIATE_TEST_SUITE_P(
                   Fails::Never,
                   {}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A file whose outline the index gave is read again when it is parsed: changed on disk since
+// the load, it is outlined again and must still say what the checks at load took from the
+// index; removed, it cannot be read.
+TEST(LibraryIndex, AFileChangedAfterTheLoadIsCheckedWhenParsed) {
+    struct Case {
+        const char* label;
+        std::optional<std::string> room; // room.json once loaded; none: removed
+        Fails fails;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"unchanged", roomPlacing("Knob"), Fails::Never, {}},
+        {"otherArtSameOutline", replaced(roomPlacing("Knob"), "5, 5", "7, 7"), Fails::Never, {}},
+        {"nowPlacesWhatIsNotDefined",
+         roomPlacing("Nowhere"),
+         Fails::WhenParsed,
+         {"room.json", "is not what library.index says of it"}},
+        {"nowDefinesAnother",
+         replaced(roomPlacing("Knob"), "\"Knob\": ", "\"Knob2\": "),
+         Fails::WhenParsed,
+         {"room.json", "is not what library.index says of it"}},
+        {"removed", std::nullopt, Fails::WhenParsed, {"room.json", "cannot be read"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Folder f(std::string("changed-") + c.label);
+        f.write("root.json", kRoot);
+        f.write("room.json", roomPlacing("Knob"));
+        f.write(kLibraryIndexFile, writeLibraryIndex((f.dir / "library").string()));
+        std::string message;
+        bool loaded = false;
+        try {
+            auto lib = Library::load(f.dir.string());
+            loaded = true;
+            if (c.room)
+                f.write("room.json", *c.room);
+            else
+                fs::remove(f.dir / "library" / "room.json");
+            lib->loadAll();
+            for (auto& [name, def] : lib->symbols())
+                lib->build(name);
+        } catch (const LibraryError& e) {
+            message = e.what();
+        }
+        expectOutcome(c.fails, loaded, message, c.says);
+    }
+}
 
 TEST(LibraryIndex, TheAssetsIndexIsWhatItsToolWrites) {
     const fs::path library = fs::path(ASSETS_DIR) / "library";

@@ -42,6 +42,47 @@ TEST(SafeIo, ReadsOnlyRegularFilesWithinTheLimit) {
     fs::remove_all(dir);
 }
 
+// One buffer read into file after file, larger and smaller in turn: each read gives that file's
+// bytes and no more (nothing of a larger file read before), and a refused file leaves the next
+// read whole.
+TEST(SafeIo, ReadsFileAfterFileIntoOneBuffer) {
+    fs::path dir = fs::temp_directory_path() / ("safe_io_into_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto bytes = [](size_t n, char first) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += char(first + i % 23);
+        return s;
+    };
+    struct Case {
+        std::string text;
+        size_t limit;
+        std::string why; // empty: read
+    } cases[] = {
+        {bytes(5000, 'a'), 1 << 20, ""},
+        {bytes(3, 'A'), 1 << 20, ""},
+        {"", 1 << 20, ""},
+        {bytes(9000, 'b'), 1 << 20, ""},
+        {bytes(20, 'c'), 10, "is larger than 10 bytes"},
+        {bytes(10, 'B'), 10, ""},
+    };
+    std::string buffer;
+    int n = 0;
+    for (auto& c : cases) {
+        const fs::path file = dir / ("f" + std::to_string(n++));
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::string why;
+        auto read = eng::readRegularFileInto(file.string(), c.limit, &buffer, &why);
+        EXPECT_EQ(why, c.why) << file;
+        ASSERT_EQ(read.has_value(), c.why.empty()) << file;
+        if (read) {
+            EXPECT_EQ(*read, c.text) << file;
+            EXPECT_EQ(read->data(), buffer.data()) << file;
+        }
+    }
+    fs::remove_all(dir);
+}
+
 TEST(SafeIo, PrintableEscapesControlBytesAndCutsLongText) {
     EXPECT_EQ(eng::printable("plain words"), "plain words");
     EXPECT_EQ(eng::printable("a\x1b[2Jb\n"), "a\\x1b[2Jb\\x0a");
