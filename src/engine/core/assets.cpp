@@ -410,9 +410,11 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
     size_t total = 0;
     std::string marks;  // each file's name, size and mark, the length before each name
     std::string buffer; // every file is read into it; only what waits with its own outline is kept
+    size_t held = 0;    // files held open
     for (auto& f : files) {
         std::string why;
-        auto read = readRegularFileInto(f.string(), limits::kFileBytes, &buffer, &why);
+        OpenFile open; // closed at the end of the step unless the file waits held open
+        auto read = readRegularFileInto(f.string(), limits::kFileBytes, &buffer, &open, &why);
         if (!read) throw LibraryError(f.string() + ": cannot be read: " + why);
         const std::string_view text = *read;
         const std::string name = f.filename().string();
@@ -426,12 +428,12 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
         if (total > limits::kLibraryBytes)
             throw LibraryError(f.string() + ": the library's files together exceed " +
                                std::to_string(limits::kLibraryBytes) + " bytes");
-        Waiting w{f.string(), nullptr, {}, false};
+        Waiting w{f.string(), nullptr, {}, text.size(), {}, false, false};
         bool plain;
         IndexEntry* entry = findIndexEntry(index, name);
         if (entry && entry->size == text.size() && entry->mark == fileMark) {
             w.outline = std::move(entry->outline);
-            plain = true;
+            w.fromIndex = plain = true;
         } else {
             w.text = std::make_unique<const std::string>(text);
             plain = outlineDocument(*w.text, &w.outline);
@@ -451,6 +453,14 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
             Ctx c{w.file, ""};
             lib->parseFile(text, c);
             continue;
+        }
+        if (w.fromIndex) {
+            if (held < limits::kHeldFiles) {
+                w.open = std::move(open);
+                ++held;
+            } else {
+                w.text = std::make_unique<const std::string>(text);
+            }
         }
         lib->waiting_.push_back(std::move(w));
     }
@@ -477,11 +487,14 @@ void Library::parseWaiting(size_t i) const {
         if (auto it = waitingSymbols_.find(symbol); it != waitingSymbols_.end() && it->second == i)
             waitingSymbols_.erase(it);
     std::unique_ptr<const std::string> text = std::move(w.text);
-    if (!text) { // read again: what the checks at load took from the index must be what it holds
+    if (!text) { // read again, through the file the load opened
         std::string why;
-        auto again = readRegularFile(w.file, limits::kFileBytes, &why);
+        auto again = w.open.readFromStart(w.size, &why);
+        w.open.close();
         if (!again) throw LibraryError(w.file + ": cannot be read: " + why);
         text = std::make_unique<const std::string>(std::move(*again));
+    }
+    if (w.fromIndex) { // what the checks at load took from the index must be what it holds
         FileOutline own;
         if (!outlineDocument(*text, &own) || own != w.outline)
             throw LibraryError(w.file + ": is not what " + kLibraryIndexFile +

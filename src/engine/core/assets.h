@@ -5,6 +5,7 @@
 #include "engine/core/clip.h"
 #include "engine/core/display.h"
 #include "engine/core/library_outline.h"
+#include "engine/core/safe_io.h"
 
 #include <cstdint>
 #include <functional>
@@ -96,13 +97,18 @@ class Library {
   private:
     // A file read but not parsed yet: the symbols it defines and what they place, from its
     // own text (kept until it is parsed; the outline views into it) or from the library's
-    // index (viewing into the index's text; the file is read again when it is parsed, and
-    // outlined then to check the index).
+    // index (viewing into the index's text). A file the index outlines is held open instead
+    // of kept, and read through the open file when it is parsed (so a file renamed over it or
+    // its name removed since the load does not change the game), and outlined then to check
+    // the index.
     struct Waiting {
         std::string file;
-        std::unique_ptr<const std::string> text; // null when the outline came from the index
+        std::unique_ptr<const std::string> text; // null when it is held open
+        OpenFile open;                           // open while it waits without its text
+        size_t size = 0;                         // its bytes at the load
         FileOutline outline;
         bool parsed = false;
+        bool fromIndex = false; // the outline came from the index: checked when parsed
     };
     void parseWaiting(size_t i) const;
     void parseFile(std::string_view text, FieldContext& c); // as addDocument
