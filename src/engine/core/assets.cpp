@@ -340,7 +340,9 @@ void Library::validate() const {
         }
         return id;
     };
-    for (auto& [name, def] : symbols_) {
+    for (auto& entry : symbols_) {
+        const std::string& name = entry.first; // named, not bound: a lambda below takes it
+        const SymbolDef& def = entry.second;
         size_t from = SIZE_MAX;
         for (auto& layer : def.layers)
             for (auto& span : layer.spans) {
@@ -358,7 +360,8 @@ void Library::validate() const {
         if (w.parsed) continue;
         std::string_view lastFrom;
         size_t from = 0;
-        for (auto& [placing, to] : w.outline.places) {
+        for (auto& place : w.outline.places) {
+            const std::string_view placing = place.first, to = place.second;
             const size_t id = placed(to, [&] {
                 throw LibraryError(w.file + ": symbol " + printable(placing, limits::kQuote) +
                                    " places " + inQuotes(to) +
