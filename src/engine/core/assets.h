@@ -98,9 +98,9 @@ class Library {
     // A file read but not parsed yet: the symbols it defines and what they place, from its
     // own text (kept until it is parsed; the outline views into it) or from the library's
     // index (viewing into the index's text). A file the index outlines is held open instead
-    // of kept, and read through the open file when it is parsed (so a file renamed over it or
-    // its name removed since the load does not change the game), and outlined then to check
-    // the index.
+    // of kept (up to limits::kHeldFiles of them) and read through the open file when it is
+    // parsed, so a file renamed over it or its name removed since the load does not change
+    // the game; what it reads is outlined then to check the index.
     struct Waiting {
         std::string file;
         std::unique_ptr<const std::string> text; // null when it is held open
