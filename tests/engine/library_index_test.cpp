@@ -4,6 +4,7 @@
 // matches a file's mark but not its text is caught once the file is parsed.
 #include "engine/core/assets.h"
 #include "engine/core/library_index.h"
+#include "engine/core/library_limits.h"
 #include "engine/core/library_mark.h"
 #include "support/library_outcome.h"
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -205,6 +207,154 @@ INSTANTIATE_TEST_SUITE_P(
                   Fails::Never,
                   {}}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A file whose outline the index gave is read again when it is parsed: changed on disk since
+// the load, it is outlined again and must still say what the checks at load took from the
+// index; removed, it cannot be read.
+// How room.json changes once the library has loaded: written over in place (the same file, as
+// an editor that truncates and writes does), replaced by another file renamed over its name (as
+// a package upgrade does), or removed.
+enum class Change { InPlace, RenamedOver, Removed };
+
+// A file the index outlined is held open from the load: a file renamed over its name or its
+// name removed leaves the game as it loaded (Door still places Knob), and only the same file
+// written over with another outline is caught, once parsed.
+TEST(LibraryIndex, AFileChangedAfterTheLoadIsCheckedWhenParsed) {
+    struct Case {
+        const char* label;
+        Change change;
+        std::string room; // what room.json becomes (unused when removed)
+        Fails fails;
+        std::vector<std::string> says;
+        const char* doorPlaces; // when it goes on
+    } cases[] = {
+        {"unchanged", Change::InPlace, roomPlacing("Knob"), Fails::Never, {}, "Knob"},
+        {"otherArtSameOutline",
+         Change::InPlace,
+         replaced(roomPlacing("Knob"), "5, 5", "7, 7"),
+         Fails::Never,
+         {},
+         "Knob"},
+        {"nowPlacesWhatIsNotDefined",
+         Change::InPlace,
+         roomPlacing("Nowhere"),
+         Fails::WhenParsed,
+         {"room.json", "is not what library.index says of it"},
+         ""},
+        {"nowDefinesAnother",
+         Change::InPlace,
+         replaced(roomPlacing("Knob"), "\"Knob\": ", "\"Knob2\": "),
+         Fails::WhenParsed,
+         {"room.json", "is not what library.index says of it"},
+         ""},
+        {"cutShort",
+         Change::InPlace,
+         roomPlacing("Knob").substr(0, 30),
+         Fails::WhenParsed,
+         {"room.json", "is not what library.index says of it"},
+         ""},
+        {"renamedOverPlacingWhatIsNotDefined",
+         Change::RenamedOver,
+         roomPlacing("Nowhere"),
+         Fails::Never,
+         {},
+         "Knob"},
+        {"renamedOverDefiningAnother",
+         Change::RenamedOver,
+         replaced(roomPlacing("Knob"), "\"Knob\": ", "\"Knob2\": "),
+         Fails::Never,
+         {},
+         "Knob"},
+        {"renamedOverNotJson", Change::RenamedOver, "not json", Fails::Never, {}, "Knob"},
+        {"removed", Change::Removed, "", Fails::Never, {}, "Knob"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Folder f(std::string("changed-") + c.label);
+        f.write("root.json", kRoot);
+        f.write("room.json", roomPlacing("Knob"));
+        f.write(kLibraryIndexFile, writeLibraryIndex((f.dir / "library").string()));
+        const fs::path room = f.dir / "library" / "room.json";
+        std::string message;
+        bool loaded = false;
+        std::string doorPlaces;
+        try {
+            auto lib = Library::load(f.dir.string());
+            loaded = true;
+            switch (c.change) {
+            case Change::InPlace:
+                f.write("room.json", c.room);
+                break;
+            case Change::RenamedOver:
+                f.write("room.json.new", c.room);
+                fs::rename(f.dir / "library" / "room.json.new", room);
+                break;
+            case Change::Removed:
+                fs::remove(room);
+                break;
+            }
+            lib->loadAll();
+            for (auto& [name, def] : lib->symbols())
+                lib->build(name);
+            const SymbolDef* door = lib->find("Door");
+            ASSERT_NE(door, nullptr);
+            doorPlaces = door->layers.at(0).spans.at(0).symbol;
+            EXPECT_NE(lib->find("Knob"), nullptr);
+        } catch (const LibraryError& e) {
+            message = e.what();
+        }
+        expectOutcome(c.fails, loaded, message, c.says);
+        if (c.fails == Fails::Never) {
+            EXPECT_EQ(doorPlaces, c.doorPlaces);
+        }
+    }
+}
+
+// The files the index outlines are held open only up to a bound, and each is closed once
+// parsed or when the library goes; those beyond the bound keep their text, and every one of
+// them, renamed over after the load, still loads as it was.
+TEST(LibraryIndex, HoldsFilesOpenWithinABoundAndClosesThem) {
+    auto openFiles = [] {
+        size_t n = 0;
+        for ([[maybe_unused]] auto& e : fs::directory_iterator("/proc/self/fd"))
+            ++n;
+        return n;
+    };
+    const size_t files = limits::kHeldFiles + 20;
+    Folder f("held");
+    std::string places;
+    auto symbol = [](size_t i) { return "S" + std::to_string(i); };
+    for (size_t i = 0; i < files; ++i) {
+        places += std::string(i ? ", " : "") + R"([{"symbol": ")" + symbol(i) + R"("}])";
+        f.write("part" + std::to_string(i) + ".json",
+                R"({"symbols": {")" + symbol(i) + R"(": )" + kShape + "}}");
+    }
+    f.write("root.json", R"({"root": "Main", "symbols": {"Main": {"layers": [)" + places + "]}}}");
+    f.write(kLibraryIndexFile, writeLibraryIndex((f.dir / "library").string()));
+
+    const size_t before = openFiles();
+    auto dropped = Library::load(f.dir.string());
+    EXPECT_GT(openFiles(), before);
+    dropped.reset();
+    EXPECT_EQ(openFiles(), before) << "the library's files are closed with it";
+
+    auto lib = Library::load(f.dir.string());
+    const size_t whileWaiting = openFiles();
+    EXPECT_GT(whileWaiting, before);
+    EXPECT_LE(whileWaiting, before + limits::kHeldFiles);
+    for (size_t i = 0; i < files; ++i) {
+        const std::string name = "part" + std::to_string(i) + ".json";
+        f.write(name + ".new", R"({"symbols": {"Other": )" + kShape + "}}");
+        fs::rename(f.dir / "library" / (name + ".new"), f.dir / "library" / name);
+    }
+    ASSERT_NE(lib->find(symbol(0)), nullptr);
+    EXPECT_EQ(openFiles(), whileWaiting - 1) << "a parsed file is closed";
+    lib->loadAll();
+    EXPECT_EQ(openFiles(), before);
+    for (size_t i = 0; i < files; ++i)
+        EXPECT_NE(lib->find(symbol(i)), nullptr) << symbol(i);
+    EXPECT_EQ(lib->find("Other"), nullptr);
+}
 
 TEST(LibraryIndex, TheAssetsIndexIsWhatItsToolWrites) {
     const fs::path library = fs::path(ASSETS_DIR) / "library";

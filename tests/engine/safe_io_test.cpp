@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,102 @@ TEST(SafeIo, ReadsOnlyRegularFilesWithinTheLimit) {
             EXPECT_EQ(*text, "0123456789");
         }
     }
+    fs::remove_all(dir);
+}
+
+// One buffer read into file after file, larger and smaller in turn: each read gives that file's
+// bytes and no more (nothing of a larger file read before), and a refused file leaves the next
+// read whole.
+TEST(SafeIo, ReadsFileAfterFileIntoOneBuffer) {
+    fs::path dir = fs::temp_directory_path() / ("safe_io_into_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    auto bytes = [](size_t n, char first) {
+        std::string s;
+        for (size_t i = 0; i < n; ++i)
+            s += char(first + i % 23);
+        return s;
+    };
+    struct Case {
+        std::string text;
+        size_t limit;
+        std::string why; // empty: read
+    } cases[] = {
+        {bytes(5000, 'a'), 1 << 20, ""},
+        {bytes(3, 'A'), 1 << 20, ""},
+        {"", 1 << 20, ""},
+        {bytes(9000, 'b'), 1 << 20, ""},
+        {bytes(20, 'c'), 10, "is larger than 10 bytes"},
+        {bytes(10, 'B'), 10, ""},
+    };
+    std::string buffer;
+    int n = 0;
+    for (auto& c : cases) {
+        const fs::path file = dir / ("f" + std::to_string(n++));
+        std::ofstream(file, std::ios::binary) << c.text;
+        std::string why;
+        auto read = eng::readRegularFileInto(file.string(), c.limit, &buffer, &why);
+        EXPECT_EQ(why, c.why) << file;
+        ASSERT_EQ(read.has_value(), c.why.empty()) << file;
+        if (read) {
+            EXPECT_EQ(*read, c.text) << file;
+            EXPECT_EQ(read->data(), buffer.data()) << file;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// A file kept open as it was read reads, from its start and as many bytes as it had, what it
+// held then, whatever is renamed over its name or whether the name is removed; only the same
+// file written over reads otherwise. Its position does not matter, and a closed one reads
+// nothing.
+TEST(SafeIo, AKeptFileReadsAsItWasUnlessWrittenOver) {
+    fs::path dir = fs::temp_directory_path() / ("safe_io_kept_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path file = dir / "f";
+    const std::string first = "first text of the file";
+    struct Case {
+        const char* label;
+        std::function<void()> change;
+        std::string reads;
+    } cases[] = {
+        {"unchanged", [] {}, first},
+        {"renamedOver",
+         [&] {
+             std::ofstream(dir / "new") << "another file";
+             fs::rename(dir / "new", file);
+         },
+         first},
+        {"removed", [&] { fs::remove(file); }, first},
+        {"writtenOverInPlace", [&] { std::ofstream(file) << "other text of the file"; },
+         "other text of the file"},
+        {"cutShortInPlace", [&] { std::ofstream(file) << "first"; }, "first"},
+        {"grownInPlace", [&] { std::ofstream(file, std::ios::app) << " and more"; }, first},
+    };
+    std::string buffer;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::ofstream(file) << first;
+        eng::OpenFile kept;
+        auto read = eng::readRegularFileInto(file.string(), 1 << 20, &buffer, &kept);
+        ASSERT_TRUE(read.has_value());
+        ASSERT_TRUE(kept.isOpen());
+        const size_t size = read->size();
+        c.change();
+        std::string why;
+        EXPECT_EQ(kept.readFromStart(size, &why), c.reads);
+        EXPECT_EQ(why, "");
+        EXPECT_EQ(kept.readFromStart(size, &why), c.reads) << "read again from its start";
+        eng::OpenFile moved = std::move(kept);
+        EXPECT_FALSE(kept.isOpen());
+        EXPECT_EQ(moved.readFromStart(size), c.reads);
+        moved.close();
+        EXPECT_EQ(moved.readFromStart(size, &why), std::nullopt);
+        EXPECT_EQ(why, "is not open");
+    }
+    // A refused file hands nothing over.
+    eng::OpenFile kept;
+    EXPECT_FALSE(eng::readRegularFileInto("/dev/zero", 1 << 20, &buffer, &kept).has_value());
+    EXPECT_FALSE(kept.isOpen());
     fs::remove_all(dir);
 }
 

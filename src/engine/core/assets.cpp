@@ -197,6 +197,10 @@ void parseKeys(const Ctx& c, const json& sj, Span& span) {
 
 void Library::addDocument(const std::string& text, const std::string& file) {
     Ctx c{file, ""};
+    parseFile(text, c);
+}
+
+void Library::parseFile(std::string_view text, FieldContext& c) {
     try {
         parseDocument(text, c);
     } catch (const json::exception& e) { // a fault the checks above did not foresee
@@ -204,11 +208,11 @@ void Library::addDocument(const std::string& text, const std::string& file) {
     }
 }
 
-void Library::parseDocument(const std::string& text, FieldContext& c) {
+void Library::parseDocument(std::string_view text, FieldContext& c) {
     const std::string& file = c.file;
     json doc;
     try {
-        doc = json::parse(text);
+        doc = json::parse(text.begin(), text.end());
     } catch (const json::exception& e) { // syntax, and numbers too large for a double
         c.fail(std::string("malformed JSON: ") + printable(e.what(), 3 * limits::kQuote));
     }
@@ -319,31 +323,59 @@ void Library::validate() const {
         throw LibraryError(definedIn_.at(root_) + ": symbol " + printable(root_, limits::kQuote) +
                            ": the root symbol must be a clip, not a " +
                            (root->kind == SymbolDef::ShapeKind ? "shape" : "text"));
-    auto defined = [&](const std::string& s) {
+    auto defined = [&](std::string_view s) {
         return waitingSymbols_.count(s) || symbols_.count(s);
     };
+    // Each name is looked up once in the graph; a placed name is looked up among the symbols
+    // the first time it is placed, and `fail` runs when none defines it.
     PlacementGraph graph;
-    for (auto& [name, def] : symbols_)
+    graph.reserve(symbols_.size() + waitingSymbols_.size());
+    std::vector<char> found; // by the graph's numbers: a placed name found defined
+    auto placed = [&](std::string_view to, auto fail) {
+        const size_t id = graph.node(to);
+        if (id >= found.size()) found.resize(id + 1, 0);
+        if (!found[id]) {
+            if (!defined(to)) fail();
+            found[id] = 1;
+        }
+        return id;
+    };
+    for (auto& entry : symbols_) {
+        const std::string& name = entry.first; // named, not bound: a lambda below takes it
+        const SymbolDef& def = entry.second;
+        size_t from = SIZE_MAX;
         for (auto& layer : def.layers)
             for (auto& span : layer.spans) {
-                if (!defined(span.symbol))
+                const size_t to = placed(span.symbol, [&] {
                     throw LibraryError(definedIn_.at(name) + ": symbol " +
                                        printable(name, limits::kQuote) + " places " +
                                        inQuotes(span.symbol) +
                                        ", which no file of the library defines");
-                graph.place(name, span.symbol); // a span's own art is a symbol too
+                });
+                if (from == SIZE_MAX) from = graph.node(name);
+                graph.place(from, to); // a span's own art is a symbol too
             }
+    }
     for (auto& w : waiting_) {
         if (w.parsed) continue;
-        for (auto& [from, to] : w.outline.places) {
-            if (!defined(to))
-                throw LibraryError(w.file + ": symbol " + printable(from, limits::kQuote) +
+        std::string_view lastFrom;
+        size_t from = 0;
+        for (auto& place : w.outline.places) {
+            const std::string_view placing = place.first, to = place.second;
+            const size_t id = placed(to, [&] {
+                throw LibraryError(w.file + ": symbol " + printable(placing, limits::kQuote) +
                                    " places " + inQuotes(to) +
                                    ", which no file of the library defines");
-            graph.place(from, to);
+            });
+            // a symbol's spans come one after another: its name is looked up once
+            if (lastFrom.data() == nullptr || placing != lastFrom) {
+                from = graph.node(placing);
+                lastFrom = placing;
+            }
+            graph.place(from, id);
         }
         for (auto& [symbol, spans] : w.outline.ownArt)
-            graph.addOwnArt(symbol, spans);
+            graph.addOwnArt(graph.node(symbol), spans);
     }
     checkPlacementNesting(graph, [&](const std::string& symbol) { return fileOf(symbol); });
 }
@@ -370,40 +402,69 @@ std::shared_ptr<Library> Library::load(const std::string& dir) {
     if (files.empty()) throw LibraryError(folder.string() + ": holds no .json library file");
     // The index, if there is one: an index that cannot be read is none.
     LibraryIndex index;
-    if (auto text = readRegularFile((folder / kLibraryIndexFile).string(), limits::kFileBytes))
-        index = readLibraryIndex(*text);
+    if (auto text = readRegularFile((folder / kLibraryIndexFile).string(), limits::kFileBytes)) {
+        lib->indexText_ = std::move(*text);
+        index = readLibraryIndex(lib->indexText_);
+    }
+    size_t indexed = 0; // the symbols the index names, to make room for at once
+    for (auto& e : index)
+        indexed += e.outline.defines.size();
+    lib->waitingSymbols_.reserve(indexed);
     size_t total = 0;
-    std::string marks; // each file's name, size and mark, the length before each name
+    std::string marks;  // each file's name, size and mark, the length before each name
+    std::string buffer; // every file is read into it; only what waits with its own outline is kept
+    size_t held = 0;    // files held open
     for (auto& f : files) {
         std::string why;
-        auto text = readRegularFile(f.string(), limits::kFileBytes, &why);
-        if (!text) throw LibraryError(f.string() + ": cannot be read: " + why);
+        OpenFile open; // closed at the end of the step unless the file waits held open
+        auto read = readRegularFileInto(f.string(), limits::kFileBytes, &buffer, &open, &why);
+        if (!read) throw LibraryError(f.string() + ": cannot be read: " + why);
+        const std::string_view text = *read;
         const std::string name = f.filename().string();
-        const uint64_t fileMark = markOf(*text);
-        marks += std::to_string(name.size()) + ":" + name + std::to_string(text->size()) + ":" +
-                 markText(fileMark) + "\n";
-        total += text->size();
+        const uint64_t fileMark = markOf(text);
+        marks.append(std::to_string(name.size()) + ":")
+            .append(name)
+            .append(std::to_string(text.size()) + ":")
+            .append(markText(fileMark))
+            .append("\n");
+        total += text.size();
         if (total > limits::kLibraryBytes)
             throw LibraryError(f.string() + ": the library's files together exceed " +
                                std::to_string(limits::kLibraryBytes) + " bytes");
-        Waiting w{f.string(), std::move(*text), {}, false, false};
+        Waiting w{f.string(), nullptr, {}, text.size(), {}, false, false};
         bool plain;
-        auto entry = index.find(name);
-        if (entry != index.end() && entry->second.size == w.text.size() &&
-            entry->second.mark == fileMark) {
-            w.outline = std::move(entry->second.outline);
+        IndexEntry* entry = findIndexEntry(index, name);
+        if (entry && entry->size == text.size() && entry->mark == fileMark) {
+            w.outline = std::move(entry->outline);
             w.fromIndex = plain = true;
         } else {
-            plain = outlineDocument(w.text, &w.outline);
+            w.text = std::make_unique<const std::string>(text);
+            plain = outlineDocument(*w.text, &w.outline);
         }
-        for (auto& symbol : w.outline.defines)
-            if (lib->waitingSymbols_.count(symbol) || lib->symbols_.count(symbol)) plain = false;
+        // Its symbols wait under its number, unless another file defines one of them.
+        const size_t number = lib->waiting_.size();
+        size_t added = 0; // its names looked up so far
+        for (; plain && added < w.outline.defines.size(); ++added) {
+            const std::string_view symbol = w.outline.defines[added];
+            if (lib->symbols_.count(symbol) ||
+                lib->waitingSymbols_.try_emplace(symbol, number).first->second != number)
+                plain = false;
+        }
         if (!plain) { // anything unusual is parsed now, where it reports its own faults
-            lib->addDocument(w.text, w.file);
+            for (size_t k = 0; k + 1 < added; ++k)
+                lib->waitingSymbols_.erase(w.outline.defines[k]);
+            Ctx c{w.file, ""};
+            lib->parseFile(text, c);
             continue;
         }
-        for (auto& symbol : w.outline.defines)
-            lib->waitingSymbols_[symbol] = lib->waiting_.size();
+        if (w.fromIndex) {
+            if (held < limits::kHeldFiles) {
+                w.open = std::move(open);
+                ++held;
+            } else {
+                w.text = std::make_unique<const std::string>(text);
+            }
+        }
         lib->waiting_.push_back(std::move(w));
     }
     lib->mark_ = markText(markOf(marks));
@@ -425,17 +486,27 @@ void Library::parseWaiting(size_t i) const {
     Waiting& w = waiting_[i];
     if (w.parsed) return;
     w.parsed = true;
-    std::string text = std::move(w.text);
-    if (w.fromIndex) { // what the checks at load took from the index must be what the file holds
+    for (auto symbol : w.outline.defines)
+        if (auto it = waitingSymbols_.find(symbol); it != waitingSymbols_.end() && it->second == i)
+            waitingSymbols_.erase(it);
+    std::unique_ptr<const std::string> text = std::move(w.text);
+    if (!text) { // read again, through the file the load opened
+        std::string why;
+        auto again = w.open.readFromStart(w.size, &why);
+        w.open.close();
+        if (!again) throw LibraryError(w.file + ": cannot be read: " + why);
+        text = std::make_unique<const std::string>(std::move(*again));
+    }
+    if (w.fromIndex) { // what the checks at load took from the index must be what it holds
         FileOutline own;
-        if (!outlineDocument(text, &own) || own != w.outline)
+        if (!outlineDocument(*text, &own) || own != w.outline)
             throw LibraryError(w.file + ": is not what " + kLibraryIndexFile +
                                " says of it (write the index again, or remove it)");
     }
-    for (auto it = waitingSymbols_.begin(); it != waitingSymbols_.end();)
-        it = it->second == i ? waitingSymbols_.erase(it) : std::next(it);
+    w.outline = {}; // it may view into the text, which goes once it is parsed
     // The library owns its definitions; parsing a waiting file only adds to them.
-    const_cast<Library*>(this)->addDocument(text, w.file);
+    Ctx c{w.file, ""};
+    const_cast<Library*>(this)->parseFile(*text, c);
 }
 
 void Library::loadAll() const {

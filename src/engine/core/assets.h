@@ -5,6 +5,7 @@
 #include "engine/core/clip.h"
 #include "engine/core/display.h"
 #include "engine/core/library_outline.h"
+#include "engine/core/safe_io.h"
 
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,7 +79,7 @@ class Library {
     // Builds a span's child with its instance name and its placement at `frame`.
     ObjPtr build(const Span& span, int frame) const;
     std::shared_ptr<Clip> buildClip(const std::string& symbol) const;
-    const std::map<std::string, SymbolDef>& symbols() const {
+    const std::map<std::string, SymbolDef, std::less<>>& symbols() const {
         loadAll();
         return symbols_;
     }
@@ -94,20 +96,30 @@ class Library {
 
   private:
     // A file read but not parsed yet: the symbols it defines and what they place, from its
-    // own text or from the library's index (checked against the text once it is parsed).
+    // own text (kept until it is parsed; the outline views into it) or from the library's
+    // index (viewing into the index's text). A file the index outlines is held open instead
+    // of kept (up to limits::kHeldFiles of them) and read through the open file when it is
+    // parsed, so a file renamed over it or its name removed since the load does not change
+    // the game; what it reads is outlined then to check the index.
     struct Waiting {
-        std::string file, text;
+        std::string file;
+        std::unique_ptr<const std::string> text; // null when it is held open
+        OpenFile open;                           // open while it waits without its text
+        size_t size = 0;                         // its bytes at the load
         FileOutline outline;
-        bool fromIndex = false;
         bool parsed = false;
+        bool fromIndex = false; // the outline came from the index: checked when parsed
     };
     void parseWaiting(size_t i) const;
-    void parseDocument(const std::string& text, FieldContext& c);
+    void parseFile(std::string_view text, FieldContext& c); // as addDocument
+    void parseDocument(std::string_view text, FieldContext& c);
     std::string fileOf(const std::string& symbol) const; // the file that defines it
     mutable int building_ = 0; // symbols being built inside one another now
+    std::string indexText_;    // the library's index as read (its entries view into it)
     mutable std::vector<Waiting> waiting_;
-    mutable std::unordered_map<std::string, size_t> waitingSymbols_; // name -> index in waiting_
-    std::map<std::string, SymbolDef> symbols_;
+    // name -> index in waiting_; the names view into the waiting files' outlines
+    mutable std::unordered_map<std::string_view, size_t> waitingSymbols_;
+    std::map<std::string, SymbolDef, std::less<>> symbols_;
     std::map<std::string, std::string> sounds_;
     std::map<std::string, std::string> definedIn_;
     std::string root_;

@@ -19,24 +19,33 @@ namespace fs = std::filesystem;
 constexpr std::string_view kHeader = "escape-room library index 1";
 
 // A name the index can hold: its fields are split at tabs and lines.
-bool writable(const std::string& name) {
-    return name.find_first_of("\t\n") == std::string::npos;
+bool writable(std::string_view name) {
+    return name.find_first_of("\t\n") == std::string_view::npos;
 }
 
 bool writable(const FileOutline& o) {
-    for (auto& d : o.defines)
+    for (auto d : o.defines)
         if (!writable(d)) return false;
     for (auto& [from, to] : o.places)
         if (!writable(from) || !writable(to)) return false;
     return true;
 }
 
-// The fields of one line, split at tabs.
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
+// The fields of one line, split at tabs: at most four, and their count (5 for a line of more).
+struct Fields {
+    std::string_view at[4];
+    size_t count = 0;
+};
+
+Fields fields(std::string_view line) {
+    Fields out;
     for (;;) {
-        size_t tab = line.find('\t');
-        out.push_back(line.substr(0, tab));
+        if (out.count == 4) {
+            out.count = 5;
+            return out;
+        }
+        const size_t tab = line.find('\t');
+        out.at[out.count++] = line.substr(0, tab);
         if (tab == std::string_view::npos) return out;
         line.remove_prefix(tab + 1);
     }
@@ -66,14 +75,20 @@ std::string writeLibraryIndex(const std::string& libraryFolder) {
         if (!outlineDocument(*text, &o) || !writable(name) || !writable(o)) continue;
         out += "file\t" + name + "\t" + std::to_string(text->size()) + "\t" +
                markText(markOf(*text)) + "\n";
-        for (auto& d : o.defines)
-            out += "d\t" + d + "\n";
+        for (auto d : o.defines)
+            out.append("d\t").append(d).append("\n");
         for (auto& [from, to] : o.places)
-            out += "p\t" + from + "\t" + to + "\n";
+            out.append("p\t").append(from).append("\t").append(to).append("\n");
         for (auto& [symbol, spans] : o.ownArt)
-            out += "a\t" + symbol + "\t" + std::to_string(spans) + "\n";
+            out.append("a\t").append(symbol).append("\t" + std::to_string(spans) + "\n");
     }
     return out;
+}
+
+IndexEntry* findIndexEntry(LibraryIndex& index, std::string_view file) {
+    for (auto& e : index)
+        if (e.file == file) return &e;
+    return nullptr;
 }
 
 LibraryIndex readLibraryIndex(std::string_view text) {
@@ -90,24 +105,27 @@ LibraryIndex readLibraryIndex(std::string_view text) {
             header = false;
             continue;
         }
-        const auto f = fields(line);
-        if (f[0] == "file" && f.size() == 4) {
-            auto [it, added] = index.try_emplace(std::string(f[1]));
-            if (!added || !number(f[2], &it->second.size) || f[3].size() != 16 ||
-                !number(f[3], &it->second.mark, 16))
+        const Fields l = fields(line);
+        const std::string_view kind = l.at[0], *f = l.at;
+        if (kind == "file" && l.count == 4) {
+            if (findIndexEntry(index, f[1])) return {};
+            entry = &index.emplace_back();
+            entry->file = f[1];
+            if (!number(f[2], &entry->size) || f[3].size() != 16 || !number(f[3], &entry->mark, 16))
                 return {};
-            entry = &it->second;
         } else if (!entry) {
             return {};
-        } else if (f[0] == "d" && f.size() == 2) {
-            entry->outline.defines.emplace_back(f[1]);
-        } else if (f[0] == "p" && f.size() == 3) {
+        } else if (kind == "d" && l.count == 2) {
+            entry->outline.defines.push_back(f[1]);
+        } else if (kind == "p" && l.count == 3) {
             entry->outline.places.emplace_back(f[1], f[2]);
-        } else if (f[0] == "a" && f.size() == 3) {
+        } else if (kind == "a" && l.count == 3) {
             uint64_t spans = 0;
-            if (!number(f[2], &spans) ||
-                !entry->outline.ownArt.emplace(std::string(f[1]), spans).second)
+            auto& ownArt = entry->outline.ownArt;
+            // by name, each once, as an outline holds them
+            if (!number(f[2], &spans) || (!ownArt.empty() && ownArt.back().first >= f[1]))
                 return {};
+            ownArt.emplace_back(f[1], spans);
         } else {
             return {};
         }

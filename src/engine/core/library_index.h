@@ -8,9 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -18,19 +18,25 @@ namespace eng {
 inline constexpr const char* kLibraryIndexFile = "library.index";
 
 struct IndexEntry {
+    std::string_view file; // the file's name in the library folder
     size_t size = 0;
     uint64_t mark = 0; // markOf the file's bytes
     FileOutline outline;
 };
-using LibraryIndex = std::map<std::string, IndexEntry>; // by file name
+// The entries in the index's order, each file once. Names are views into the index's text.
+using LibraryIndex = std::vector<IndexEntry>;
+
+// The entry of the file named `file`, or null.
+IndexEntry* findIndexEntry(LibraryIndex& index, std::string_view file);
 
 // The index of the *.json files of `libraryFolder`, as the text of its file. A file not plain
 // enough to outline has no entry (the loader parses it at once). Throws LibraryError when a
 // file cannot be read.
 std::string writeLibraryIndex(const std::string& libraryFolder);
 
-// The entries of an index's text; a text that is no index, or any line of it that cannot be
-// read, gives no entries at all, so that every file is outlined as it is read.
+// The entries of an index's text, viewing into it (the text must outlive them); a text that is
+// no index, or any line of it that cannot be read, gives no entries at all, so that every file
+// is outlined as it is read.
 LibraryIndex readLibraryIndex(std::string_view text);
 
 } // namespace eng

@@ -39,6 +39,10 @@ inline constexpr int kBuildNesting = 4 * kPlacementDepth;
 // Bytes of one library file, and of all of them together (the room's largest is about 200 KB).
 inline constexpr size_t kFileBytes = size_t(16) << 20;
 inline constexpr size_t kLibraryBytes = size_t(64) << 20;
+// Files the library holds open from the load until they are parsed (the room has 16); a file
+// beyond them keeps its text instead, so a library of many small files takes no more
+// descriptors than this.
+inline constexpr size_t kHeldFiles = 256;
 // Bytes of an outside name or value quoted in a message.
 inline constexpr size_t kQuote = 60;
 

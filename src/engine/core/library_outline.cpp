@@ -1,12 +1,13 @@
 #include "engine/core/library_outline.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace eng {
 
 bool outlineDocument(std::string_view t, FileOutline* out) {
-    std::vector<std::string>* const defines = &out->defines;
+    std::vector<std::string_view>* const defines = &out->defines;
     auto* const places = &out->places;
     auto* const ownArt = &out->ownArt;
     enum class In : uint8_t { Object, Array };
@@ -76,17 +77,30 @@ bool outlineDocument(std::string_view t, FileOutline* out) {
                 } else if (stack.size() == 2) {
                     defines->emplace_back(s);
                 } else if ((s == "shape" || s == "text") && inSpan()) {
-                    ++(*ownArt)[defines->back()];
+                    if (ownArt->empty() || ownArt->back().first.data() != defines->back().data())
+                        ownArt->emplace_back(defines->back(), 0);
+                    ++ownArt->back().second;
                 }
             } else if (lastKey == "symbol" && inSpan()) {
                 if (escaped) return false; // a name the parser may read as another
-                places->emplace_back(defines->back(), std::string(s));
+                places->emplace_back(defines->back(), s);
             }
         } else {
             ++i;
         }
     }
-    return stack.empty() && inSymbols;
+    if (!stack.empty() || !inSymbols) return false;
+    // By name, each symbol once: its spans with art of their own summed.
+    std::sort(ownArt->begin(), ownArt->end());
+    size_t kept = 0;
+    for (size_t k = 0; k < ownArt->size(); ++k) {
+        if (kept && (*ownArt)[kept - 1].first == (*ownArt)[k].first)
+            (*ownArt)[kept - 1].second += (*ownArt)[k].second;
+        else
+            (*ownArt)[kept++] = (*ownArt)[k];
+    }
+    ownArt->resize(kept);
+    return true;
 }
 
 } // namespace eng

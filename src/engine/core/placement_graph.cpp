@@ -5,25 +5,31 @@
 #include "engine/core/safe_io.h"
 
 #include <algorithm>
+#include <span>
 
 namespace eng {
 
-size_t PlacementGraph::node(std::string_view name) {
-    auto [it, added] = ids_.try_emplace(name, nodes_.size());
-    if (added) nodes_.push_back({name, {}, 0, false});
+size_t PlacementGraph::node(std::string_view name, bool* added) {
+    auto [it, isNew] = ids_.try_emplace(name, nodes_.size());
+    if (isNew) nodes_.push_back({name, 0, false});
+    if (added) *added = isNew;
     return it->second;
 }
 
-void PlacementGraph::place(std::string_view from, std::string_view to) {
-    const size_t placed = node(to), placing = node(from);
-    nodes_[placing].placed.push_back(placed);
-    nodes_[placing].places = true;
+void PlacementGraph::place(size_t from, size_t to) {
+    edges_.emplace_back(from, to);
+    nodes_[from].places = true;
 }
 
-void PlacementGraph::addOwnArt(std::string_view symbol, uint64_t spans) {
-    Node& n = nodes_[node(symbol)];
+void PlacementGraph::addOwnArt(size_t symbol, uint64_t spans) {
+    Node& n = nodes_[symbol];
     n.ownArt += spans;
     n.places = true;
+}
+
+void PlacementGraph::reserve(size_t symbols) {
+    ids_.reserve(symbols);
+    nodes_.reserve(symbols);
 }
 
 namespace {
@@ -46,6 +52,20 @@ std::string chainText(const std::vector<std::string_view>& chain) {
 void checkPlacementNesting(const PlacementGraph& graph,
                            const std::function<std::string(const std::string&)>& fileOf) {
     const auto& nodes = graph.nodes_;
+    // What each symbol places, in span order: placed[first[s]] to placed[first[s + 1]] - 1.
+    std::vector<size_t> first(nodes.size() + 1, 0), placed(graph.edges_.size());
+    for (auto& e : graph.edges_)
+        ++first[e.first + 1];
+    for (size_t s = 0; s < nodes.size(); ++s)
+        first[s + 1] += first[s];
+    {
+        std::vector<size_t> next(first.begin(), first.end() - 1);
+        for (auto& e : graph.edges_)
+            placed[next[e.first]++] = e.second;
+    }
+    auto kidsOf = [&](size_t s) {
+        return std::span<const size_t>(placed.data() + first[s], first[s + 1] - first[s]);
+    };
     // Levels below each symbol and the display objects it builds once it is done; a symbol
     // on the walk's path is open.
     struct State {
@@ -59,7 +79,7 @@ void checkPlacementNesting(const PlacementGraph& graph,
         std::vector<std::string_view> chain{nodes[top].name};
         for (size_t at = top; chain.size() < 8;) {
             const size_t* heaviest = nullptr;
-            for (auto& k : nodes[at].placed)
+            for (auto& k : kidsOf(at))
                 if (!heaviest || measure(state[k]) > measure(state[*heaviest])) heaviest = &k;
             if (!heaviest) break;
             chain.push_back(nodes[*heaviest].name);
@@ -89,7 +109,7 @@ void checkPlacementNesting(const PlacementGraph& graph,
             state[start].open = true;
             while (!path.empty()) {
                 Step& step = path.back();
-                const auto& kids = nodes[step.symbol].placed;
+                const auto kids = kidsOf(step.symbol);
                 if (step.next < kids.size()) {
                     const size_t kid = kids[step.next++];
                     State& ks = state[kid];

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace eng {
@@ -18,23 +19,27 @@ namespace eng {
 // the graph. Each name is looked up once as it is added; the checks then follow numbers.
 class PlacementGraph {
   public:
+    // The number of the symbol named `name`; `*added` (when given) tells whether it is new.
+    size_t node(std::string_view name, bool* added = nullptr);
     // A span of `from` places the library symbol `to` (a symbol placed twice is placed twice).
-    void place(std::string_view from, std::string_view to);
+    void place(size_t from, size_t to);
+    void place(std::string_view from, std::string_view to) { place(node(from), node(to)); }
     // `spans` spans of `symbol` hold art of their own (a shape or a text of the span).
-    void addOwnArt(std::string_view symbol, uint64_t spans);
+    void addOwnArt(size_t symbol, uint64_t spans);
+    // Room for `symbols` symbols without growing.
+    void reserve(size_t symbols);
 
   private:
     friend void checkPlacementNesting(const PlacementGraph&,
                                       const std::function<std::string(const std::string&)>&);
     struct Node {
         std::string_view name;
-        std::vector<size_t> placed; // in span order
         uint64_t ownArt = 0;
         bool places = false; // placed or art of its own: where the walk starts
     };
-    size_t node(std::string_view name);
     std::unordered_map<std::string_view, size_t> ids_;
     std::vector<Node> nodes_;
+    std::vector<std::pair<size_t, size_t>> edges_; // (placing, placed), in span order
 };
 
 // Throws LibraryError, naming the file `fileOf` gives for the symbol at fault, when a symbol

@@ -57,36 +57,50 @@ int openRegular(const std::string& path, size_t maxBytes, int flags, std::string
     return fd;
 }
 
-// Reads `fd` to its end, never past `maxBytes` (a file that grows meanwhile), and closes it.
-std::optional<std::string> readAllOf(int fd, size_t maxBytes, std::string* why) {
+// Reads `fd` to its end into the front of `*buffer`, never past `maxBytes` (a file that grows
+// meanwhile); returns how many bytes it read. The buffer only ever grows, so one
+// buffer read into again and again is allocated and filled with zeros only as often as a file is
+// larger than all before it.
+std::optional<size_t> readAllInto(int fd, size_t maxBytes, std::string* buffer, std::string* why) {
     struct stat st {};
-    std::string out;
+    std::string& out = *buffer;
     // One byte beyond the size it has now, so that the read that finds its end needs no larger
     // buffer (and no copy of what was read); a file that grows meanwhile is still read whole.
-    if (::fstat(fd, &st) == 0)
-        out.resize(std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1);
+    if (::fstat(fd, &st) == 0) {
+        const size_t want =
+            std::min(maxBytes, static_cast<size_t>(std::max<off_t>(st.st_size, 0))) + 1;
+        if (out.size() < want) out.resize(want);
+    }
     size_t got = 0;
     for (;;) {
         if (got == out.size()) {
             if (out.size() >= maxBytes + 1) break;
             out.resize(std::min(maxBytes + 1, out.size() + 4096));
         }
-        ssize_t n = ::read(fd, out.data() + got, out.size() - got);
+        ssize_t n = ::read(fd, out.data() + got, std::min(out.size(), maxBytes + 1) - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             *why = std::strerror(errno);
-            ::close(fd);
             return std::nullopt;
         }
         if (n == 0) break;
         got += static_cast<size_t>(n);
+        if (got > maxBytes) break;
     }
-    ::close(fd);
     if (got > maxBytes) {
         *why = tooLarge(maxBytes);
         return std::nullopt;
     }
-    out.resize(got);
+    return got;
+}
+
+// As readAllInto, into a string of its own, and closes `fd`.
+std::optional<std::string> readAllOf(int fd, size_t maxBytes, std::string* why) {
+    std::string out;
+    auto got = readAllInto(fd, maxBytes, &out, why);
+    ::close(fd);
+    if (!got) return std::nullopt;
+    out.resize(*got);
     return out;
 }
 
@@ -142,6 +156,61 @@ std::optional<std::string> readRegularFile(const std::string& path, size_t maxBy
     if (fd >= 0) out = readAllOf(fd, maxBytes, &why);
     if (!out && error) *error = why;
     return out;
+}
+
+OpenFile& OpenFile::operator=(OpenFile&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+void OpenFile::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+std::optional<std::string> OpenFile::readFromStart(size_t size, std::string* error) const {
+    if (fd_ < 0) {
+        if (error) *error = "is not open";
+        return std::nullopt;
+    }
+    std::string out(size, '\0');
+    size_t got = 0;
+    while (got < size) { // at its offsets, so the descriptor's own position does not matter
+        ssize_t n = ::pread(fd_, out.data() + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            if (error) *error = std::strerror(errno);
+            return std::nullopt;
+        }
+        if (n == 0) break; // cut short since it was opened
+        got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+}
+
+std::optional<std::string_view> readRegularFileInto(const std::string& path, size_t maxBytes,
+                                                    std::string* buffer, OpenFile* kept,
+                                                    std::string* error) {
+    std::string why;
+    OpenFile file(openRegular(path, maxBytes, 0, &why));
+    std::optional<size_t> got;
+    if (file.isOpen()) got = readAllInto(file.descriptor(), maxBytes, buffer, &why);
+    if (!got) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
+    if (kept) *kept = std::move(file);
+    return std::string_view(buffer->data(), *got);
+}
+
+std::optional<std::string_view> readRegularFileInto(const std::string& path, size_t maxBytes,
+                                                    std::string* buffer, std::string* error) {
+    return readRegularFileInto(path, maxBytes, buffer, nullptr, error);
 }
 
 int openFileInside(const std::string& folder, const std::string& relative, size_t maxBytes,

@@ -17,6 +17,41 @@ namespace eng {
 std::optional<std::string> readRegularFile(const std::string& path, size_t maxBytes,
                                            std::string* error = nullptr);
 
+// The same, read into the front of `*buffer` (which keeps its storage from one read to the
+// next, and grows when a file needs more): a view of the bytes read, valid until the buffer is
+// changed.
+std::optional<std::string_view> readRegularFileInto(const std::string& path, size_t maxBytes,
+                                                    std::string* buffer,
+                                                    std::string* error = nullptr);
+
+// A file held open: it reads as the file that was opened even when another file is renamed
+// over its name or the name is removed (only the same file written over reads otherwise). Its
+// descriptor is closed when it goes, or by close().
+class OpenFile {
+  public:
+    OpenFile() = default;
+    explicit OpenFile(int fd) : fd_(fd) {}
+    OpenFile(OpenFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    OpenFile& operator=(OpenFile&& other) noexcept;
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() { close(); }
+    bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; } // -1 when not open; stays this object's to close
+    void close();
+    // Its first `size` bytes, or fewer when it has been cut short since; nothing when it cannot
+    // be read (or is not open), with the reason in `*error` (when given).
+    std::optional<std::string> readFromStart(size_t size, std::string* error = nullptr) const;
+
+  private:
+    int fd_ = -1;
+};
+
+// readRegularFileInto, which also hands the file it read, still open, to `*kept`.
+std::optional<std::string_view> readRegularFileInto(const std::string& path, size_t maxBytes,
+                                                    std::string* buffer, OpenFile* kept,
+                                                    std::string* error = nullptr);
+
 // The file `relative` names inside `folder` ("" is the working folder), read as readRegularFile
 // reads, but only from inside the folder: an absolute name, a ".." part, or a link that leads
 // out of the folder is refused (with the reason in `*error`) and nothing is opened.
