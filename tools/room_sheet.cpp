@@ -146,7 +146,11 @@ int main(int argc, char** argv) {
         return playDrawn(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     const bool measure = mode == "--walk" || mode == "--stay";
     const bool progress = mode == "--progress";
-    if ((!measure && !progress && argc != 2) || (progress && argc != 3) || (measure && argc != 2)) {
+    // A sheet's name never starts with a dash: `room_sheet --help` asks for the usage, and
+    // writes no picture named after it.
+    const bool unknownOption = !measure && !progress && mode.rfind('-', 0) == 0;
+    if (unknownOption || (!measure && !progress && argc != 2) || (progress && argc != 3) ||
+        (measure && argc != 2)) {
         std::fprintf(stderr, "usage: room_sheet OUT.png | --progress OUT.png | --walk | --stay | "
                              "--play SCRIPT W H\n");
         return 2;
