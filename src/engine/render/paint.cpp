@@ -61,20 +61,21 @@ class RadialTextures {
             key.push_back(s.rgb);
             key.push_back(std::round(s.alpha * 4096));
         }
-        Texture tex;
-        {
+        Texture tex = find(key);
+        if (!tex) { // made outside the lock: another thread drawing waits for no texture
+            Texture made = make(p, alpha, n);
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = cache_.find(key);
             if (it != cache_.end()) {
-                tex = it->second;
+                tex = it->second; // made meanwhile by another thread
             } else {
                 if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
                     cache_.erase(order_.front());
                     order_.pop_front();
                 }
-                tex = make(p, alpha, n);
+                tex = made;
                 order_.push_back(key);
-                cache_.emplace(std::move(key), tex);
+                cache_.emplace(std::move(key), made);
             }
         }
         cairo_surface_t* own = cairo_image_surface_create_for_data(
@@ -91,6 +92,11 @@ class RadialTextures {
     }
 
   private:
+    Texture find(const std::vector<double>& key) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto it = cache_.find(key);
+        return it != cache_.end() ? it->second : nullptr;
+    }
     static Texture make(const Paint& p, double alpha, int n) {
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         cairo_t* cr = cairo_create(tex);
