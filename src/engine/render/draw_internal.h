@@ -50,6 +50,8 @@ void pixelOverlap(const Rect& a, const Rect& b, int* x, int* y, int* w, int* h);
 // --- paints (paint.cpp) ---
 // While set (opaque ARGB), every paint is this one colour and objects draw as if fully opaque.
 extern constinit thread_local uint32_t g_flatColour;
+// Set while this thread draws a band of a large redraw, other threads drawing other bands.
+extern constinit thread_local bool g_inBand;
 void setRgb(cairo_t* cr, uint32_t rgb, double alpha);
 void setPaint(cairo_t* cr, const Paint& p, double alpha);
 

@@ -17,6 +17,8 @@ namespace detail {
 // paint, where gradients, alpha and groups would cost time and change nothing.
 constinit thread_local uint32_t g_flatColour = 0;
 
+constinit thread_local bool g_inBand = false;
+
 void setRgb(cairo_t* cr, uint32_t rgb, double alpha) {
     if (g_flatColour) {
         uint32_t c = g_flatColour;
@@ -47,13 +49,14 @@ void addStops(cairo_pattern_t* pat, const Paint& p, double alpha) {
 // rendered once into a small square image (the texture of `n` texels across spans a little
 // more than the radius, so that its edge texels hold the last stop) and drawn from it with
 // bilinear smoothing and padding, which pixman does quickly.
-// One cache for every thread that draws (bands of a large redraw draw at once): each draws a
-// texture through a surface of its own over its pixels, which keeps them while it lives.
+// One cache for every thread that draws (bands of a large redraw draw at once): in a band, each
+// thread draws a texture through a surface of its own over its pixels, which keeps them while
+// it lives; outside bands the texture's own surface is drawn.
 class RadialTextures {
   public:
     using Texture = std::shared_ptr<cairo_surface_t>;
-    // A texture for the gradient's stops, unit centre and radius, at `n` texels, as a new
-    // surface of the caller's (to be destroyed by it).
+    // A texture for the gradient's stops, unit centre and radius, at `n` texels: a reference
+    // the caller destroys.
     cairo_surface_t* get(const Paint& p, double alpha, int n) {
         std::vector<double> key{double(n), std::round(p.alpha * alpha * 4096), double(p.rgb)};
         for (const GradientStop& s : p.stops) {
@@ -78,6 +81,7 @@ class RadialTextures {
                 cache_.emplace(std::move(key), made);
             }
         }
+        if (!g_inBand) return cairo_surface_reference(tex.get()); // no other thread draws now
         cairo_surface_t* own = cairo_image_surface_create_for_data(
             cairo_image_surface_get_data(tex.get()), CAIRO_FORMAT_ARGB32, n, n,
             cairo_image_surface_get_stride(tex.get()));

@@ -278,7 +278,9 @@ void Renderer::inBands(cairo_surface_t* target, const PixelRect& r, ShapeCache* 
         cairo_t* cr = cairo_create(view);
         clipTo(cr, area);
         DrawCtx ctx{cache, list_.get(), {}, true, &drawnStraight_};
+        g_inBand = true;
         paint(cr, area, ctx);
+        g_inBand = false;
         cairo_destroy(cr);
         cairo_surface_destroy(view);
     });
