@@ -8,6 +8,7 @@
 #include "monkey/solver.h"
 #include "play/HintLayer.h"
 #include "support/case_name.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -141,11 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Places, HintsFrom, ::testing::ValuesIn(kPlaces), cases:
 std::vector<uint32_t> drawn(Session& s, int w, int h) {
     eng::Renderer r(w, h);
     r.draw(s.stage());
-    std::vector<uint32_t> out;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            out.push_back(r.pixels()[size_t(y) * (r.stride() / 4) + size_t(x)]);
-    return out;
+    return pixelsOf(r);
 }
 
 // Each kind of hint once: what the state line names, and in the picture a ring around the

@@ -3,6 +3,7 @@
 #include "engine/core/display.h"
 #include "engine/core/stage.h"
 #include "engine/render/render.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -35,21 +36,6 @@ std::shared_ptr<Shape> box(double x, double y, double w, double h, uint32_t rgb)
     spot.fill = Paint::solid(0xFFFFFF);
     s->paths = {p, edge, spot}; // three paths: kept as an image
     return s;
-}
-
-int worstDifference(const Renderer& a, const Renderer& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        auto* ra = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const unsigned char*>(a.pixels()) + size_t(y) * a.stride());
-        auto* rb = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const unsigned char*>(b.pixels()) + size_t(y) * b.stride());
-        for (int x = 0; x < a.width(); ++x)
-            for (int shift : {0, 8, 16})
-                worst = std::max(worst,
-                                 std::abs(int(ra[x] >> shift & 255) - int(rb[x] >> shift & 255)));
-    }
-    return worst;
 }
 
 struct Scene {

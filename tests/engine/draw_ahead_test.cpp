@@ -6,6 +6,7 @@
 #include "engine/render/pixel_budget.h"
 #include "engine/render/render.h"
 #include "engine/run/runtime.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,7 @@ Shown show(int frame, bool drawAhead) {
     room.views->gotoAndStop(frame);
     EXPECT_TRUE(room.screen.drawIfChanged(room.rt.stage()));
     out.rasterisedByTheChange = room.screen.shapesRasterised() - rasterised;
-    for (int y = 0; y < room.screen.height(); ++y) {
-        const uint32_t* row = room.screen.pixels() + size_t(y) * size_t(room.screen.stride() / 4);
-        out.pixels.insert(out.pixels.end(), row, row + room.screen.width());
-    }
+    out.pixels = pixelsOf(room.screen);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/stage.h"
 #include "engine/render/layer_blit.h"
 #include "engine/render/render.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -163,21 +164,6 @@ std::shared_ptr<Shape> backdrop(double w, double h) {
     return s;
 }
 
-int worstDifference(const Renderer& a, const Renderer& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        auto* ra = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const unsigned char*>(a.pixels()) + size_t(y) * a.stride());
-        auto* rb = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const unsigned char*>(b.pixels()) + size_t(y) * b.stride());
-        for (int x = 0; x < a.width(); ++x)
-            for (int shift : {0, 8, 16, 24})
-                worst = std::max(worst,
-                                 std::abs(int(ra[x] >> shift & 255) - int(rb[x] >> shift & 255)));
-    }
-    return worst;
-}
-
 struct Scene {
     std::shared_ptr<Stage> stage = std::make_shared<Stage>(200, 120);
     std::shared_ptr<Container> holder = std::make_shared<Container>();
@@ -242,7 +228,8 @@ TEST(LayerBlit, SpritesOverStillArtShowWhatAFullDrawShows) {
                 partial.drawIfChanged(*scene.stage);
             Renderer whole(200, 120);
             whole.draw(*scene.stage);
-            EXPECT_LE(worstDifference(partial, whole), m.tolerance) << m.what << ", step " << n;
+            EXPECT_LE(worstDifference(partial, whole, /*alphaToo=*/true), m.tolerance)
+                << m.what << ", step " << n;
         }
     }
 }

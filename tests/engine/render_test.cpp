@@ -4,6 +4,7 @@
 #include "engine/core/stage.h"
 #include "engine/render/render.h"
 #include "support/case_name.h"
+#include "support/pixel_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -601,16 +602,6 @@ class ShapeCacheTest : public ::testing::Test {
         faded->addChild(copy);
         root->addChild(art);
         root->addChild(faded);
-    }
-    static int worstDifference(const Renderer& a, const Renderer& b) {
-        int worst = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                Rgb p = pixel(a, x, y), q = pixel(b, x, y);
-                worst = std::max(
-                    {worst, std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)});
-            }
-        return worst;
     }
     int cachedAgainstDirect(int draws) {
         Renderer cached(80, 80), direct(80, 80);

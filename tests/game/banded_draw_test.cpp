@@ -1,11 +1,10 @@
 // A large redraw is drawn in bands of rows on several threads at once: the room's views come
 // out as drawn on one thread, first shown and shown again (then partly through kept images).
 #include "room_harness.h"
+#include "support/pixel_difference.h"
 
 #include "engine/render/render.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -26,11 +25,7 @@ class BandedDraw : public RoomTest {
         for (const std::string& path : taps) {
             tap(path);
             wait(1000);
-            std::vector<uint32_t>& px = shown.emplace_back();
-            for (int y = 0; y < kH; ++y) {
-                const uint32_t* row = screen.pixels() + size_t(y) * size_t(screen.stride() / 4);
-                px.insert(px.end(), row, row + kW);
-            }
+            shown.push_back(pixelsOf(screen));
         }
         game->afterFrame = nullptr;
         game.reset();
@@ -55,12 +50,7 @@ TEST_F(BandedDraw, TheRoomLooksTheSameDrawnInBands) {
         for (size_t i = 0; i < taps.size(); ++i) {
             SCOPED_TRACE(std::string(caching ? "images kept" : "no images") + ", after tap " +
                          std::to_string(i + 1) + ": " + taps[i]);
-            int worst = 0;
-            for (size_t p = 0; p < banded[i].size(); ++p)
-                for (int shift : {0, 8, 16, 24})
-                    worst = std::max(worst, std::abs(int(banded[i][p] >> shift & 255) -
-                                                     int(single[i][p] >> shift & 255)));
-            EXPECT_LE(worst, 1);
+            EXPECT_LE(worstDifference(banded[i], single[i], /*alphaToo=*/true), 1);
         }
     }
 }

@@ -3,6 +3,7 @@
 // ahead (a wall beside the one shown nothing at all), and what they show is what a full redraw
 // shows.
 #include "room_harness.h"
+#include "support/pixel_difference.h"
 
 #include "engine/render/render.h"
 
@@ -54,15 +55,9 @@ class DrawAheadRoom : public RoomTest {
             eng::Renderer whole(kW, kH);
             whole.draw(game->stage());
             for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kW; ++x) {
-                    uint32_t a =
-                        screen.pixels()[size_t(y) * size_t(screen.stride() / 4) + size_t(x)];
-                    uint32_t b = whole.pixels()[size_t(y) * size_t(whole.stride() / 4) + size_t(x)];
-                    int d = 0;
-                    for (int shift : {0, 8, 16})
-                        d = std::max(d, std::abs(int(a >> shift & 255) - int(b >> shift & 255)));
-                    *differing += d > 16; // past what antialiasing explains
-                }
+                for (int x = 0; x < kW; ++x) // past what antialiasing explains
+                    *differing +=
+                        channelDifference(pixelRow(screen, y)[x], pixelRow(whole, y)[x]) > 16;
         }
         game->drawOn(nullptr);
         game->afterFrame = nullptr;

@@ -1,6 +1,7 @@
 // Through a stretch of real play (views turning, a door opening, a pick-up flying to the bar,
 // a drag), a renderer that redraws only what changed shows what a full redraw shows.
 #include "room_harness.h"
+#include "support/pixel_difference.h"
 
 #include "engine/render/render.h"
 
@@ -17,14 +18,9 @@ struct Mismatch {
 Mismatch compare(const eng::Renderer& a, const eng::Renderer& b) {
     Mismatch m;
     for (int y = 0; y < a.height(); ++y) {
-        auto* ra = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const unsigned char*>(a.pixels()) + size_t(y) * a.stride());
-        auto* rb = reinterpret_cast<const uint32_t*>(
-            reinterpret_cast<const unsigned char*>(b.pixels()) + size_t(y) * b.stride());
+        const uint32_t *ra = pixelRow(a, y), *rb = pixelRow(b, y);
         for (int x = 0; x < a.width(); ++x) {
-            int d = 0;
-            for (int shift : {0, 8, 16})
-                d = std::max(d, std::abs(int(ra[x] >> shift & 255) - int(rb[x] >> shift & 255)));
+            const int d = channelDifference(ra[x], rb[x]);
             m.worst = std::max(m.worst, d);
             if (d > 16) ++m.pixels;
         }

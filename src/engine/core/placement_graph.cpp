@@ -9,10 +9,9 @@
 
 namespace eng {
 
-size_t PlacementGraph::node(std::string_view name, bool* added) {
-    auto [it, isNew] = ids_.try_emplace(name, nodes_.size());
-    if (isNew) nodes_.push_back({name, 0, false});
-    if (added) *added = isNew;
+size_t PlacementGraph::node(std::string_view name) {
+    auto [it, added] = ids_.try_emplace(name, nodes_.size());
+    if (added) nodes_.push_back({name, 0, false});
     return it->second;
 }
 

@@ -19,11 +19,10 @@ namespace eng {
 // the graph. Each name is looked up once as it is added; the checks then follow numbers.
 class PlacementGraph {
   public:
-    // The number of the symbol named `name`; `*added` (when given) tells whether it is new.
-    size_t node(std::string_view name, bool* added = nullptr);
+    // The number of the symbol named `name`, given it the first time.
+    size_t node(std::string_view name);
     // A span of `from` places the library symbol `to` (a symbol placed twice is placed twice).
     void place(size_t from, size_t to);
-    void place(std::string_view from, std::string_view to) { place(node(from), node(to)); }
     // `spans` spans of `symbol` hold art of their own (a shape or a text of the span).
     void addOwnArt(size_t symbol, uint64_t spans);
     // Room for `symbols` symbols without growing.

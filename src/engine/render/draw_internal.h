@@ -22,10 +22,18 @@ struct DrawCtx {
     ShapeCache* cache = nullptr;
     const DisplayList* list = nullptr;
     Rect area;
-    // Drawn on several threads at once: kept images are only read, none is made or let go.
-    bool shared = false;
     std::atomic<uint64_t>* straight = nullptr; // counts shapes rasterised straight
 };
+
+// Another cairo surface over the pixels of image surface `s`, for one thread's own use: cairo
+// and pixman count the uses of a surface without locks, so threads that draw at once share
+// pixels, never a surface. The caller destroys it; `s` must outlive it.
+inline cairo_surface_t* surfaceOver(cairo_surface_t* s) {
+    return cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(s), cairo_image_surface_get_format(s),
+        cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
+        cairo_image_surface_get_stride(s));
+}
 
 // --- geometry (geometry.cpp) ---
 cairo_matrix_t toCairo(const Matrix& m);
@@ -50,7 +58,8 @@ void pixelOverlap(const Rect& a, const Rect& b, int* x, int* y, int* w, int* h);
 // --- paints (paint.cpp) ---
 // While set (opaque ARGB), every paint is this one colour and objects draw as if fully opaque.
 extern constinit thread_local uint32_t g_flatColour;
-// Set while this thread draws a band of a large redraw, other threads drawing other bands.
+// Set while this thread draws a band of a large redraw, other threads drawing other bands:
+// kept images are only read then, none is made or let go.
 extern constinit thread_local bool g_inBand;
 void setRgb(cairo_t* cr, uint32_t rgb, double alpha);
 void setPaint(cairo_t* cr, const Paint& p, double alpha);

@@ -122,7 +122,7 @@ void drawContent(cairo_t* cr, const DisplayObject& obj, double alpha, const Draw
         // Shapes go through their image, made on first sight; one that moves is drawn from
         // the image of where it was until it rests.
         bool cached = false;
-        if (ctx->cache && ctx->shared)
+        if (ctx->cache && g_inBand)
             cached = info->hasImage && !info->moving && ctx->cache->drawKept(cr, info->cacheKey);
         else if (ctx->cache && info->moving)
             cached = ctx->cache->drawMoved(cr, info->imageKey, info->imageDevice, info->device);

@@ -82,9 +82,7 @@ class RadialTextures {
             }
         }
         if (!g_inBand) return cairo_surface_reference(tex.get()); // no other thread draws now
-        cairo_surface_t* own = cairo_image_surface_create_for_data(
-            cairo_image_surface_get_data(tex.get()), CAIRO_FORMAT_ARGB32, n, n,
-            cairo_image_surface_get_stride(tex.get()));
+        cairo_surface_t* own = surfaceOver(tex.get());
         static cairo_user_data_key_t keeps;
         auto* held = new Texture(std::move(tex));
         if (cairo_surface_set_user_data(own, &keeps, held, [](void* t) {

@@ -179,16 +179,6 @@ void drawUncovered(cairo_t* cr, const std::vector<DisplayList::Item>& items, siz
 
 namespace {
 
-// Another cairo surface over the pixels of `s` (an image surface), for one thread's own use:
-// cairo and pixman count the uses of a surface without locks, so threads that draw at once
-// share pixels, never a surface.
-cairo_surface_t* viewOf(cairo_surface_t* s) {
-    return cairo_image_surface_create_for_data(
-        cairo_image_surface_get_data(s), cairo_image_surface_get_format(s),
-        cairo_image_surface_get_width(s), cairo_image_surface_get_height(s),
-        cairo_image_surface_get_stride(s));
-}
-
 // A redrawn rectangle this large is drawn in bands on several threads.
 constexpr int kBandRows = 48;            // rows of a band, at least
 constexpr double kBandedShare = 1.0 / 8; // of the screen's pixels
@@ -238,7 +228,7 @@ void Renderer::paintRect(cairo_t* cr, cairo_surface_t* target, cairo_surface_t* 
     clipTo(cr, r);
     // Over the layer, a sprite from its image is blended as the layer is copied.
     size_t from = layerItems_.size();
-    if (layerItems_.empty() || !ctx.cache || ctx.shared || !list_->standalone() ||
+    if (layerItems_.empty() || !ctx.cache || g_inBand || !list_->standalone() ||
         !onePassBlendPays() ||
         !paintLayerWithFirstImage(target, layer, *list_, from, r, *ctx.cache, &from)) {
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -274,10 +264,10 @@ void Renderer::inBands(cairo_surface_t* target, const PixelRect& r, ShapeCache* 
         const int y0 = r.y + int(int64_t(r.h) * band / bands);
         const int y1 = r.y + int(int64_t(r.h) * (band + 1) / bands);
         const PixelRect area{r.x, y0, r.w, y1 - y0};
-        cairo_surface_t* view = viewOf(target);
+        cairo_surface_t* view = surfaceOver(target);
         cairo_t* cr = cairo_create(view);
         clipTo(cr, area);
-        DrawCtx ctx{cache, list_.get(), {}, true, &drawnStraight_};
+        DrawCtx ctx{cache, list_.get(), {}, &drawnStraight_};
         g_inBand = true;
         paint(cr, area, ctx);
         g_inBand = false;
@@ -295,7 +285,7 @@ bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
     list_->build(root, width_, height_, first ? nullptr : before_.get(), cache);
     damage_ =
         onlyChanges ? list_->damage() : std::vector<PixelRect>{PixelRect{0, 0, width_, height_}};
-    DrawCtx ctx{cache, list_.get(), {}, false, &drawnStraight_};
+    DrawCtx ctx{cache, list_.get(), {}, &drawnStraight_};
     if (!damage_.empty()) {
         if (list_->standalone())
             updateLayer(ctx);
@@ -306,7 +296,7 @@ bool Renderer::render(const DisplayObject& root, bool onlyChanges) {
             if (r.w <= 0 || r.h <= 0) continue;
             if (bandsPay(r)) {
                 inBands(surface_, r, cache, [&](cairo_t* band, const PixelRect& area, DrawCtx& c) {
-                    cairo_surface_t* layer = layer_ ? viewOf(layer_) : nullptr;
+                    cairo_surface_t* layer = layer_ ? surfaceOver(layer_) : nullptr;
                     paintRect(band, nullptr, layer, root, area, c);
                     if (layer) cairo_surface_destroy(layer);
                 });

@@ -102,10 +102,7 @@ bool ShapeCache::drawKept(cairo_t* cr, const Key& key) const {
     auto it = entries_.find(key);
     if (it == entries_.end()) return false;
     const Entry& e = it->second;
-    cairo_surface_t* own = cairo_image_surface_create_for_data(
-        cairo_image_surface_get_data(e.image), CAIRO_FORMAT_ARGB32,
-        cairo_image_surface_get_width(e.image), cairo_image_surface_get_height(e.image),
-        cairo_image_surface_get_stride(e.image));
+    cairo_surface_t* own = surfaceOver(e.image);
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_save(cr);
