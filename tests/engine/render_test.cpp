@@ -299,19 +299,37 @@ TEST_F(RenderTest, GradientsRunFromTheirFirstStopToTheirLast) {
 
 TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
     // Radial gradients are drawn from a cached texture; they must land where cairo's own
-    // radial gradient would, at every scale and past their radius.
-    for (double scale : {0.5, 1.0, 3.0}) {
+    // radial gradient would, at every scale and past their radius. A faint one spread wide is
+    // drawn from the nearest texel and stays within a level or two; a sharp ring blown up is
+    // smoothed, as the nearest texel would show its steps.
+    struct Case {
+        const char* name;
+        double scale, radius;
+        std::vector<eng::GradientStop> stops;
+        int tolerance;
+    };
+    const std::vector<eng::GradientStop> colours{
+        {0, 0xFFFF00, 1}, {0.5, 0xFF0000, 0.8}, {1, 0x0000FF, 0.3}};
+    const Case cases[] = {
+        {"shrunk", 0.5, 30, colours, 6},
+        {"as authored", 1, 30, colours, 6},
+        {"grown", 3, 30, colours, 6},
+        {"a faint shading spread wide", 4, 60, {{0, 0x402010, 0}, {1, 0x402010, 0.2}}, 2},
+        {"a sharp ring blown up", 4, 60, {{0, 0xFFFFFF, 1}, {0.1, 0x000000, 1}}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Renderer r(128, 128);
         Path p = rectPath(0, 0, 100, 100, 0);
         p.fill.kind = eng::Paint::Radial;
         p.fill.p0 = {45, 55};
-        p.fill.p1 = {30, 0};
-        p.fill.stops = {{0, 0xFFFF00, 1}, {0.5, 0xFF0000, 0.8}, {1, 0x0000FF, 0.3}};
+        p.fill.p1 = {c.radius, 0};
+        p.fill.stops = c.stops;
         auto s = std::make_shared<Shape>();
         s->paths = {p};
-        s->setPos(64 - 45 * scale, 64 - 55 * scale);
-        s->setScaleX(scale);
-        s->setScaleY(scale);
+        s->setPos(64 - 45 * c.scale, 64 - 55 * c.scale);
+        s->setScaleX(c.scale);
+        s->setScaleY(c.scale);
         Container root;
         root.addChild(s);
         r.draw(root);
@@ -320,12 +338,13 @@ TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
         cairo_t* cr = cairo_create(ref);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        cairo_translate(cr, 64 - 45 * scale, 64 - 55 * scale);
-        cairo_scale(cr, scale, scale);
-        cairo_pattern_t* g = cairo_pattern_create_radial(45, 55, 0, 45, 55, 30);
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0, 1);
-        cairo_pattern_add_color_stop_rgba(g, 0.5, 1, 0, 0, 0.8);
-        cairo_pattern_add_color_stop_rgba(g, 1, 0, 0, 1, 0.3);
+        cairo_translate(cr, 64 - 45 * c.scale, 64 - 55 * c.scale);
+        cairo_scale(cr, c.scale, c.scale);
+        cairo_pattern_t* g = cairo_pattern_create_radial(45, 55, 0, 45, 55, c.radius);
+        for (const eng::GradientStop& stop : c.stops)
+            cairo_pattern_add_color_stop_rgba(g, stop.offset, (stop.rgb >> 16 & 255) / 255.0,
+                                              (stop.rgb >> 8 & 255) / 255.0,
+                                              (stop.rgb & 255) / 255.0, stop.alpha);
         cairo_rectangle(cr, 0, 0, 100, 100);
         cairo_set_source(cr, g);
         cairo_fill(cr);
@@ -344,7 +363,7 @@ TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
                                   std::abs(a.g - int(q >> 8 & 255)), std::abs(a.b - int(q & 255))});
             }
         cairo_surface_destroy(ref);
-        EXPECT_LE(worst, 6) << "scale " << scale;
+        EXPECT_LE(worst, c.tolerance);
     }
 }
 

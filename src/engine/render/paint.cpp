@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -48,7 +50,10 @@ void addStops(cairo_pattern_t* pat, const Paint& p, double alpha) {
 // one takes several times longer than the rest of a frame). They are smooth, so each is
 // rendered once into a small square image (the texture of `n` texels across spans a little
 // more than the radius, so that its edge texels hold the last stop) and drawn from it with
-// bilinear smoothing and padding, which pixman does quickly.
+// bilinear smoothing and padding, which pixman does quickly. Where neighbouring texels differ
+// by at most one level in every channel (a faint gradient spread wide, as a wall's shading),
+// the nearest texel is within a level of the smoothed value, and is taken at less than half
+// the cost.
 // One cache for every thread that draws (bands of a large redraw draw at once): in a band, each
 // thread draws a texture through a surface of its own over its pixels, which keeps them while
 // it lives; outside bands the texture's own surface is drawn.
@@ -56,31 +61,33 @@ class RadialTextures {
   public:
     using Texture = std::shared_ptr<cairo_surface_t>;
     // A texture for the gradient's stops, unit centre and radius, at `n` texels: a reference
-    // the caller destroys.
-    cairo_surface_t* get(const Paint& p, double alpha, int n) {
+    // the caller destroys. `*fine`: no two neighbouring texels differ by more than a level.
+    cairo_surface_t* get(const Paint& p, double alpha, int n, bool* fine) {
         std::vector<double> key{double(n), std::round(p.alpha * alpha * 4096), double(p.rgb)};
         for (const GradientStop& s : p.stops) {
             key.push_back(s.offset);
             key.push_back(s.rgb);
             key.push_back(std::round(s.alpha * 4096));
         }
-        Texture tex = find(key);
-        if (!tex) { // made outside the lock: another thread drawing waits for no texture
-            Texture made = make(p, alpha, n);
+        Entry entry = find(key);
+        if (!entry.tex) { // made outside the lock: another thread drawing waits for no texture
+            Entry made = make(p, alpha, n);
             std::lock_guard<std::mutex> lock(mutex_);
             auto it = cache_.find(key);
             if (it != cache_.end()) {
-                tex = it->second; // made meanwhile by another thread
+                entry = it->second; // made meanwhile by another thread
             } else {
                 if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
                     cache_.erase(order_.front());
                     order_.pop_front();
                 }
-                tex = made;
+                entry = made;
                 order_.push_back(key);
-                cache_.emplace(std::move(key), made);
+                cache_.emplace(std::move(key), std::move(made));
             }
         }
+        *fine = entry.fine;
+        Texture tex = std::move(entry.tex);
         if (!g_inBand) return cairo_surface_reference(tex.get()); // no other thread draws now
         cairo_surface_t* own = surfaceOver(tex.get());
         static cairo_user_data_key_t keeps;
@@ -94,12 +101,33 @@ class RadialTextures {
     }
 
   private:
-    Texture find(const std::vector<double>& key) {
+    struct Entry {
+        Texture tex;
+        bool fine = false;
+    };
+    Entry find(const std::vector<double>& key) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(key);
-        return it != cache_.end() ? it->second : nullptr;
+        return it != cache_.end() ? it->second : Entry{};
     }
-    static Texture make(const Paint& p, double alpha, int n) {
+    // The largest step of any channel between neighbouring texels: along the middle row, which
+    // passes every radius, and from it to the row below, where a step across is steepest.
+    static int largestStep(cairo_surface_t* tex, int n) {
+        const int stride = cairo_image_surface_get_stride(tex) / 4;
+        const auto* mid =
+            reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(tex)) + n / 2 * stride;
+        int most = 0;
+        auto step = [&](uint32_t a, uint32_t b) {
+            for (int shift = 0; shift < 32; shift += 8)
+                most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+        };
+        for (int x = 0; x + 1 < n; ++x) {
+            step(mid[x], mid[x + 1]);
+            if (n / 2 + 1 < n) step(mid[x], mid[stride + x + 1]);
+        }
+        return most;
+    }
+    static Entry make(const Paint& p, double alpha, int n) {
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         cairo_t* cr = cairo_create(tex);
         double c = n / 2.0;
@@ -112,11 +140,12 @@ class RadialTextures {
         cairo_pattern_destroy(pat);
         cairo_destroy(cr);
         cairo_surface_flush(tex);
-        return Texture(tex, cairo_surface_destroy);
+        const bool fine = largestStep(tex, n) <= 1;
+        return Entry{Texture(tex, cairo_surface_destroy), fine};
     }
     static constexpr size_t kKept = 16;
     std::mutex mutex_;
-    std::map<std::vector<double>, Texture> cache_;
+    std::map<std::vector<double>, Entry> cache_;
     std::deque<std::vector<double>> order_; // keys, oldest first
 };
 
@@ -133,7 +162,8 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
     while (n < 2 * deviceDiameter && n < 256)
         n *= 2;
     ++n; // odd: one texel sits right on the centre
-    cairo_surface_t* tex = textures.get(p, alpha, n);
+    bool fine = false;
+    cairo_surface_t* tex = textures.get(p, alpha, n, &fine);
     double span = r * n / (n - 4.0); // the texture's half width in user space
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(tex);
     cairo_surface_destroy(tex); // the pattern holds it
@@ -142,7 +172,7 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
     cairo_matrix_translate(&m, -(p.p0.x - span), -(p.p0.y - span));
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-    cairo_pattern_set_filter(pat, CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(pat, fine ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
     cairo_set_source(cr, pat);
     cairo_pattern_destroy(pat);
 }
