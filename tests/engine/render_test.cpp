@@ -367,6 +367,73 @@ TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
     }
 }
 
+TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
+    // A linear gradient upright on screen is drawn from one row of colours; it must give each
+    // pixel the colour cairo's own gradient gives it, past its ends too. Turned or slanted, it
+    // is drawn as cairo draws it.
+    struct Case {
+        const char* name;
+        double scaleX, scaleY, degrees;
+    };
+    const Case cases[] = {
+        {"as authored", 1, 1, 0}, {"grown", 3, 2, 0},        {"shrunk", 0.4, 0.7, 0},
+        {"mirrored", -1, 1, 0},   {"upside down", 1, -1, 0}, {"a quarter turn", 1, 1, 90},
+        {"slanted", 1, 1, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Black to white and back over 40 user units, well inside the shape: steep enough that a
+        // column read half a pixel off is two levels out.
+        Path p = rectPath(-50, -30, 100, 60, 0);
+        p.fill.kind = eng::Paint::Linear;
+        p.fill.p0 = {-20, 5};
+        p.fill.p1 = {20, 5};
+        p.fill.stops = {{0, 0x000000, 1}, {0.5, 0xFFFFFF, 0.6}, {1, 0x3060FF, 1}};
+        auto s = std::make_shared<Shape>();
+        s->paths = {p};
+        s->setPos(64.3, 63.6);
+        s->setScaleX(c.scaleX);
+        s->setScaleY(c.scaleY);
+        s->setRotation(c.degrees);
+        Container root;
+        root.addChild(s);
+        Renderer r(128, 128);
+        r.draw(root);
+
+        cairo_surface_t* ref = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 128, 128);
+        cairo_t* cr = cairo_create(ref);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        cairo_translate(cr, 64.3, 63.6);
+        cairo_rotate(cr, c.degrees * M_PI / 180);
+        cairo_scale(cr, c.scaleX, c.scaleY);
+        cairo_pattern_t* g = cairo_pattern_create_linear(-20, 5, 20, 5);
+        for (const eng::GradientStop& stop : p.fill.stops)
+            cairo_pattern_add_color_stop_rgba(g, stop.offset, (stop.rgb >> 16 & 255) / 255.0,
+                                              (stop.rgb >> 8 & 255) / 255.0,
+                                              (stop.rgb & 255) / 255.0, stop.alpha);
+        cairo_rectangle(cr, -50, -30, 100, 60);
+        cairo_set_source(cr, g);
+        cairo_fill(cr);
+        cairo_pattern_destroy(g);
+        cairo_destroy(cr);
+        cairo_surface_flush(ref);
+
+        int worst = 0;
+        const unsigned char* data = cairo_image_surface_get_data(ref);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                uint32_t q = reinterpret_cast<const uint32_t*>(
+                    data + size_t(y) * cairo_image_surface_get_stride(ref))[x];
+                Rgb a = pixel(r, x, y);
+                worst = std::max({worst, std::abs(a.r - int(q >> 16 & 255)),
+                                  std::abs(a.g - int(q >> 8 & 255)), std::abs(a.b - int(q & 255))});
+            }
+        cairo_surface_destroy(ref);
+        EXPECT_LE(worst, 1);
+    }
+}
+
 TEST_F(RenderTest, EvenOddFillLeavesAHole) {
     Path p = rectPath(8, 8, 48, 48, 0x000000);
     Path inner = rectPath(24, 24, 16, 16, 0x000000);

@@ -1,4 +1,5 @@
-// Paints: solid colours, linear gradients, and radial gradients drawn from small textures.
+// Paints: solid colours, linear gradients (those upright on screen from one row of colours), and
+// radial gradients drawn from small textures.
 #include "engine/render/draw_internal.h"
 
 #include <algorithm>
@@ -177,6 +178,67 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
     cairo_pattern_destroy(pat);
 }
 
+// A linear gradient whose colour changes from column to column of the device but not down
+// a column (its stripes upright on screen: a wall's panels, a door's shading) is one row of
+// colours repeated on every row. That row is made first, a texel per device column, holding
+// the colour pixman gives the column's centre, and each pixel copies its column's texel:
+// pixman would otherwise work out every pixel's colour along the gradient. False (nothing set)
+// for any other gradient.
+bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
+    constexpr int kMostColumns = 8192;
+    const double ux = p.p1.x - p.p0.x, uy = p.p1.y - p.p0.y;
+    const double length2 = ux * ux + uy * uy;
+    cairo_matrix_t ctm, inverse;
+    cairo_get_matrix(cr, &ctm);
+    inverse = ctm;
+    if (!(length2 > 0) || cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    // A step down a device column, in user space, moves along the gradient by this much of its
+    // length: nothing, for a gradient that is the same all down each column.
+    double downX = 0, downY = 1;
+    cairo_matrix_transform_distance(&inverse, &downX, &downY);
+    if (!(std::fabs((downX * ux + downY * uy) / length2) < 1e-9)) return false;
+    // The device columns where the gradient is at its first stop and at its last.
+    double x0 = p.p0.x, y0 = p.p0.y, x1 = p.p1.x, y1 = p.p1.y;
+    cairo_matrix_transform_point(&ctm, &x0, &y0);
+    cairo_matrix_transform_point(&ctm, &x1, &y1);
+    if (!(std::fabs(x1 - x0) > 1e-6) || !(std::fabs(x0) < 1e7) || !(std::fabs(x1) < 1e7))
+        return false;
+    // The row spans every device column the drawing may touch (its clip, or the target), so
+    // that each row of pixels is a plain copy of it, repeated down the target.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    cairo_set_matrix(cr, &ctm);
+    const double first = std::floor(left);
+    if (!(right - first >= 1 && right - first <= kMostColumns)) return false;
+    const int columns = int(std::ceil(right) - first);
+    cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, columns, 1);
+    cairo_t* rc = cairo_create(row);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(x0 - first, 0, x1 - first, 0);
+    addStops(gradient, p, alpha);
+    cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
+    cairo_set_source(rc, gradient);
+    cairo_set_operator(rc, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(rc);
+    cairo_pattern_destroy(gradient);
+    cairo_destroy(rc);
+    cairo_surface_flush(row);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(row);
+    cairo_surface_destroy(row); // the pattern holds it
+    // User space to the row: to the device, then the device's column `first` to texel 0; every
+    // device row repeats the one row of texels. A whole-pixel move is no transform to pixman,
+    // which then copies the row as it is.
+    cairo_matrix_t toColumn, m;
+    cairo_matrix_init_translate(&toColumn, -first, 0);
+    cairo_matrix_multiply(&m, &ctm, &toColumn);
+    cairo_pattern_set_matrix(pat, &m);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+    cairo_set_source(cr, pat);
+    cairo_pattern_destroy(pat);
+    return true;
+}
+
 void setPaint(cairo_t* cr, const Paint& p, double alpha) {
     if (p.kind == Paint::Solid || g_flatColour) {
         setRgb(cr, p.rgb, p.alpha * alpha);
@@ -186,6 +248,7 @@ void setPaint(cairo_t* cr, const Paint& p, double alpha) {
         setRadialFromTexture(cr, p, alpha);
         return;
     }
+    if (p.kind == Paint::Linear && setLinearFromRow(cr, p, alpha)) return;
     cairo_pattern_t* pat =
         p.kind == Paint::Linear
             ? cairo_pattern_create_linear(p.p0.x, p.p0.y, p.p1.x, p.p1.y)
