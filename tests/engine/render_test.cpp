@@ -368,27 +368,39 @@ TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
 }
 
 TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
-    // A linear gradient upright on screen is drawn from one row of colours; it must give each
-    // pixel the colour cairo's own gradient gives it, past its ends too. Turned or slanted, it
-    // is drawn as cairo draws it.
+    // A linear gradient upright on screen is drawn from one row of colours, a texel a device
+    // column; each pixel must get the colour cairo's own gradient gives it, past the gradient's
+    // ends too, and out to a thick stroke's edges. Turned or slanted, it is cairo's own.
     struct Case {
         const char* name;
         double scaleX, scaleY, degrees;
+        double stroke; // 0: a fill over the whole target (no edge to smooth); else its width
     };
     const Case cases[] = {
-        {"as authored", 1, 1, 0}, {"grown", 3, 2, 0},        {"shrunk", 0.4, 0.7, 0},
-        {"mirrored", -1, 1, 0},   {"upside down", 1, -1, 0}, {"a quarter turn", 1, 1, 90},
-        {"slanted", 1, 1, 30},
+        {"as authored", 1, 1, 0, 0},     {"grown", 3, 2, 0, 0},
+        {"shrunk", 0.4, 0.7, 0, 0},      {"mirrored", -1, 1, 0, 0},
+        {"upside down", 1, -1, 0, 0},    {"a quarter turn", 1, 1, 90, 0},
+        {"slanted", 1, 1, 30, 0},        {"slanted and mirrored", -1.5, 0.8, 140, 0},
+        {"a thick stroke", 1, 1, 0, 24}, {"a thick stroke grown", 2.5, 1, 0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Black to white and back over 40 user units, well inside the shape: steep enough that a
-        // column read half a pixel off is two levels out.
-        Path p = rectPath(-50, -30, 100, 60, 0);
-        p.fill.kind = eng::Paint::Linear;
-        p.fill.p0 = {-20, 5};
-        p.fill.p1 = {20, 5};
-        p.fill.stops = {{0, 0x000000, 1}, {0.5, 0xFFFFFF, 0.6}, {1, 0x3060FF, 1}};
+        // Black to white to blue over 40 user units: steep enough that a column read half a
+        // pixel off is two levels out.
+        const double half = c.stroke > 0 ? 20 : 200;
+        Path p = rectPath(-half, -half, 2 * half, 2 * half, 0);
+        eng::Paint gradient;
+        gradient.kind = eng::Paint::Linear;
+        gradient.p0 = {-20, 5};
+        gradient.p1 = {20, 5};
+        gradient.stops = {{0, 0x000000, 1}, {0.5, 0xFFFFFF, 0.6}, {1, 0x3060FF, 1}};
+        if (c.stroke > 0) {
+            p.fill = eng::Paint{};
+            p.stroke = gradient;
+            p.strokeWidth = c.stroke;
+        } else {
+            p.fill = gradient;
+        }
         auto s = std::make_shared<Shape>();
         s->paths = {p};
         s->setPos(64.3, 63.6);
@@ -408,13 +420,19 @@ TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
         cairo_rotate(cr, c.degrees * M_PI / 180);
         cairo_scale(cr, c.scaleX, c.scaleY);
         cairo_pattern_t* g = cairo_pattern_create_linear(-20, 5, 20, 5);
-        for (const eng::GradientStop& stop : p.fill.stops)
+        for (const eng::GradientStop& stop : gradient.stops)
             cairo_pattern_add_color_stop_rgba(g, stop.offset, (stop.rgb >> 16 & 255) / 255.0,
                                               (stop.rgb >> 8 & 255) / 255.0,
                                               (stop.rgb & 255) / 255.0, stop.alpha);
-        cairo_rectangle(cr, -50, -30, 100, 60);
+        cairo_rectangle(cr, -half, -half, 2 * half, 2 * half);
         cairo_set_source(cr, g);
-        cairo_fill(cr);
+        if (c.stroke > 0) {
+            cairo_set_line_width(cr, c.stroke);
+            cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+            cairo_stroke(cr);
+        } else {
+            cairo_fill(cr);
+        }
         cairo_pattern_destroy(g);
         cairo_destroy(cr);
         cairo_surface_flush(ref);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -203,12 +204,26 @@ bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
     cairo_matrix_transform_point(&ctm, &x1, &y1);
     if (!(std::fabs(x1 - x0) > 1e-6) || !(std::fabs(x0) < 1e7) || !(std::fabs(x1) < 1e7))
         return false;
-    // The row spans every device column the drawing may touch (its clip, or the target), so
-    // that each row of pixels is a plain copy of it, repeated down the target.
+    // The row spans every device column the path may paint (a stroke's width out from it), as
+    // far as the clip lets it: each row of pixels is a plain copy of it, repeated down.
     double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_path_extents(cr, &left, &top, &right, &bottom);
+    double pathLeft = HUGE_VAL, pathRight = -HUGE_VAL;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            double dx = x, dy = y;
+            cairo_matrix_transform_point(&ctm, &dx, &dy);
+            pathLeft = std::min(pathLeft, dx);
+            pathRight = std::max(pathRight, dx);
+        }
+    const double reach = cairo_get_line_width(cr) *
+                             std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy)) +
+                         2;
     cairo_identity_matrix(cr);
     cairo_clip_extents(cr, &left, &top, &right, &bottom);
     cairo_set_matrix(cr, &ctm);
+    left = std::max(left, pathLeft - reach);
+    right = std::min(right, pathRight + reach);
     const double first = std::floor(left);
     if (!(right - first >= 1 && right - first <= kMostColumns)) return false;
     const int columns = int(std::ceil(right) - first);
