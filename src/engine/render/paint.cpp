@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -79,12 +78,17 @@ class RadialTextures {
             if (it != cache_.end()) {
                 entry = it->second; // made meanwhile by another thread
             } else {
-                if (cache_.size() >= kKept) { // at most 4 MB: the oldest texture makes room
-                    cache_.erase(order_.front());
-                    order_.pop_front();
+                // At most 4 MB: the textures least lately drawn make room.
+                while (!cache_.empty() && bytes_ + made.bytes > kBytes) {
+                    auto oldest = cache_.begin();
+                    for (auto at = cache_.begin(); at != cache_.end(); ++at)
+                        if (at->second.used < oldest->second.used) oldest = at;
+                    bytes_ -= oldest->second.bytes;
+                    cache_.erase(oldest);
                 }
+                made.used = ++uses_;
+                bytes_ += made.bytes;
                 entry = made;
-                order_.push_back(key);
                 cache_.emplace(std::move(key), std::move(made));
             }
         }
@@ -106,11 +110,15 @@ class RadialTextures {
     struct Entry {
         Texture tex;
         bool fine = false;
+        size_t bytes = 0;
+        uint64_t used = 0; // when it was last drawn, in draws of any texture
     };
     Entry find(const std::vector<double>& key) {
         std::lock_guard<std::mutex> lock(mutex_);
         auto it = cache_.find(key);
-        return it != cache_.end() ? it->second : Entry{};
+        if (it == cache_.end()) return Entry{};
+        it->second.used = ++uses_;
+        return it->second;
     }
     // The largest step of any channel between neighbouring texels: along the middle row, which
     // passes every radius, and from it to the row below, where a step across is steepest.
@@ -129,11 +137,20 @@ class RadialTextures {
         }
         return most;
     }
+    // The gradient's colours along its radius are one row that cairo paints as a linear
+    // gradient (the same stops, blended as a radial pattern blends them), `kSamples` to a
+    // texel; each texel takes the colour at its centre's distance from the middle, blended
+    // between the two samples either side. Painting the texture as a radial pattern costs
+    // pixman a quadratic solve per texel, several times more, and textures are made again as
+    // the views change.
     static Entry make(const Paint& p, double alpha, int n) {
-        cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
-        cairo_t* cr = cairo_create(tex);
-        double c = n / 2.0;
-        cairo_pattern_t* pat = cairo_pattern_create_radial(c, c, 0, c, c, c * (n - 4.0) / n);
+        constexpr int kSamples = 2;
+        const double c = n / 2.0, radius = c * (n - 4.0) / n;
+        const int samples = int(std::ceil(c * std::sqrt(2.0) * kSamples)) + 2;
+        cairo_surface_t* line = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, samples, 1);
+        cairo_t* cr = cairo_create(line);
+        // Sample k (its centre at k + 0.5) is the colour at distance k / kSamples.
+        cairo_pattern_t* pat = cairo_pattern_create_linear(0.5, 0, 0.5 + radius * kSamples, 0);
         addStops(pat, p, alpha);
         cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
         cairo_set_source(cr, pat);
@@ -141,14 +158,37 @@ class RadialTextures {
         cairo_paint(cr);
         cairo_pattern_destroy(pat);
         cairo_destroy(cr);
-        cairo_surface_flush(tex);
+        cairo_surface_flush(line);
+        const auto* along = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(line));
+        cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
+        auto* texels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tex));
+        const int stride = cairo_image_surface_get_stride(tex) / 4;
+        for (int y = 0; y < n; ++y) {
+            const double dy = y + 0.5 - c;
+            for (int x = 0; x < n; ++x) {
+                const double dx = x + 0.5 - c;
+                const double at = std::sqrt(dx * dx + dy * dy) * kSamples;
+                const int k = std::min(int(at), samples - 2);
+                const uint32_t f = uint32_t(std::lround(std::min(at - k, 1.0) * 256));
+                const uint32_t a = along[k], b = along[k + 1];
+                uint32_t px = 0;
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const uint32_t ca = (a >> shift) & 255, cb = (b >> shift) & 255;
+                    px |= ((ca * (256 - f) + cb * f + 128) >> 8) << shift;
+                }
+                texels[size_t(y) * stride + x] = px;
+            }
+        }
+        cairo_surface_destroy(line);
+        cairo_surface_mark_dirty(tex);
         const bool fine = largestStep(tex, n) <= 1;
-        return Entry{Texture(tex, cairo_surface_destroy), fine};
+        return Entry{Texture(tex, cairo_surface_destroy), fine, size_t(stride) * 4 * n, 0};
     }
-    static constexpr size_t kKept = 16;
+    static constexpr size_t kBytes = 4u << 20;
     std::mutex mutex_;
     std::map<std::vector<double>, Entry> cache_;
-    std::deque<std::vector<double>> order_; // keys, oldest first
+    size_t bytes_ = 0;
+    uint64_t uses_ = 0;
 };
 
 void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
