@@ -370,7 +370,7 @@ TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
 TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
     // A linear gradient upright on screen is drawn from one row of colours, a texel a device
     // column; each pixel must get the colour cairo's own gradient gives it, past the gradient's
-    // ends too, and out to a thick stroke's edges. Turned or slanted, it is cairo's own.
+    // ends too, and out to a thick stroke's edges. Level or slanted, it is cairo's own.
     struct Case {
         const char* name;
         double scaleX, scaleY, degrees;
@@ -380,8 +380,8 @@ TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
         {"as authored", 1, 1, 0, 0},     {"grown", 3, 2, 0, 0},
         {"shrunk", 0.4, 0.7, 0, 0},      {"mirrored", -1, 1, 0, 0},
         {"upside down", 1, -1, 0, 0},    {"a quarter turn", 1, 1, 90, 0},
-        {"slanted", 1, 1, 30, 0},        {"slanted and mirrored", -1.5, 0.8, 140, 0},
         {"a thick stroke", 1, 1, 0, 24}, {"a thick stroke grown", 2.5, 1, 0, 10},
+        {"slanted", 1, 1, 30, 0},        {"slanted and mirrored", -1.5, 0.8, 140, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

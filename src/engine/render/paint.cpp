@@ -219,42 +219,17 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
     cairo_pattern_destroy(pat);
 }
 
-// A linear gradient whose colour changes from column to column of the device but not down
-// a column (its stripes upright on screen: a wall's panels, a door's shading) is one row of
-// colours repeated on every row. That row is made first, a texel per device column, holding
-// the colour pixman gives the column's centre, and each pixel copies its column's texel:
-// pixman would otherwise work out every pixel's colour along the gradient. False (nothing set)
-// for any other gradient.
-bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
-    constexpr int kMostColumns = 8192;
-    const double ux = p.p1.x - p.p0.x, uy = p.p1.y - p.p0.y;
-    const double length2 = ux * ux + uy * uy;
-    cairo_matrix_t ctm, inverse;
-    cairo_get_matrix(cr, &ctm);
-    inverse = ctm;
-    if (!(length2 > 0) || cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
-    // A step down a device column, in user space, moves along the gradient by this much of its
-    // length: nothing, for a gradient that is the same all down each column.
-    double downX = 0, downY = 1;
-    cairo_matrix_transform_distance(&inverse, &downX, &downY);
-    if (!(std::fabs((downX * ux + downY * uy) / length2) < 1e-9)) return false;
-    // The device columns where the gradient is at its first stop and at its last.
-    double x0 = p.p0.x, y0 = p.p0.y, x1 = p.p1.x, y1 = p.p1.y;
-    cairo_matrix_transform_point(&ctm, &x0, &y0);
-    cairo_matrix_transform_point(&ctm, &x1, &y1);
-    if (!(std::fabs(x1 - x0) > 1e-6) || !(std::fabs(x0) < 1e7) || !(std::fabs(x1) < 1e7))
-        return false;
-    // The row spans every device column the path may paint (a stroke's width out from it), as
-    // far as the clip lets it: each row of pixels is a plain copy of it, repeated down.
+// The device pixels a fill or stroke of the current path may paint, as far as the clip lets
+// it: the path's extents, a stroke's width out from them, within the clip's.
+Rect paintedExtents(cairo_t* cr, const cairo_matrix_t& ctm) {
     double left = 0, top = 0, right = 0, bottom = 0;
     cairo_path_extents(cr, &left, &top, &right, &bottom);
-    double pathLeft = HUGE_VAL, pathRight = -HUGE_VAL;
+    Rect path = Rect::null();
     for (double x : {left, right})
         for (double y : {top, bottom}) {
             double dx = x, dy = y;
             cairo_matrix_transform_point(&ctm, &dx, &dy);
-            pathLeft = std::min(pathLeft, dx);
-            pathRight = std::max(pathRight, dx);
+            path.include(Point{dx, dy});
         }
     const double reach = cairo_get_line_width(cr) *
                              std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy)) +
@@ -262,14 +237,22 @@ bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
     cairo_identity_matrix(cr);
     cairo_clip_extents(cr, &left, &top, &right, &bottom);
     cairo_set_matrix(cr, &ctm);
-    left = std::max(left, pathLeft - reach);
-    right = std::min(right, pathRight + reach);
-    const double first = std::floor(left);
-    if (!(right - first >= 1 && right - first <= kMostColumns)) return false;
-    const int columns = int(std::ceil(right) - first);
-    cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, columns, 1);
+    const double x0 = std::max(left, path.x - reach), x1 = std::min(right, path.right() + reach);
+    const double y0 = std::max(top, path.y - reach), y1 = std::min(bottom, path.bottom() + reach);
+    if (!(x1 > x0 && y1 > y0)) return Rect::null();
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The colours of `p` from position `from` to `to` along it (0 its first stop, 1 its last), as
+// one row of `texels`: texel k holds the colour at from + (k + 0.5) * (to - from) / texels, the
+// gradient's ends padding beyond them. A surface pattern of it, nearest texel, for the caller
+// to place.
+cairo_pattern_t* gradientRow(const Paint& p, double alpha, double from, double to, int texels) {
+    cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, texels, 1);
     cairo_t* rc = cairo_create(row);
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(x0 - first, 0, x1 - first, 0);
+    // Row positions of the gradient's 0 and 1.
+    const double span = texels / (to - from);
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(-from * span, 0, (1 - from) * span, 0);
     addStops(gradient, p, alpha);
     cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
     cairo_set_source(rc, gradient);
@@ -280,15 +263,48 @@ bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
     cairo_surface_flush(row);
     cairo_pattern_t* pat = cairo_pattern_create_for_surface(row);
     cairo_surface_destroy(row); // the pattern holds it
-    // User space to the row: to the device, then the device's column `first` to texel 0; every
-    // device row repeats the one row of texels. A whole-pixel move is no transform to pixman,
-    // which then copies the row as it is.
-    cairo_matrix_t toColumn, m;
-    cairo_matrix_init_translate(&toColumn, -first, 0);
-    cairo_matrix_multiply(&m, &ctm, &toColumn);
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
+    return pat;
+}
+
+// A linear gradient upright on screen (its colour changes from column to column of the device
+// but not down a column: a wall's panels, a door's shading) is one row of colours repeated on
+// every row. That row is made first, a texel per device column the path may paint, holding the
+// colour pixman gives the column's centre, and each row of pixels copies it: pixman would
+// otherwise work out every pixel's colour along the gradient. False (nothing set) for any other
+// gradient: level ones pixman works out once a row, and slanted ones a pixel at a time.
+bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
+    constexpr int kMostTexels = 8192;
+    const double ux = p.p1.x - p.p0.x, uy = p.p1.y - p.p0.y;
+    const double length2 = ux * ux + uy * uy;
+    cairo_matrix_t ctm, inverse;
+    cairo_get_matrix(cr, &ctm);
+    inverse = ctm;
+    if (!(length2 > 0) || cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS) return false;
+    // The gradient on the device: its position at a device point d is g . (d - start), g the
+    // inverse's transpose applied to the user axis over its squared length.
+    const double gx = (inverse.xx * ux + inverse.yx * uy) / length2;
+    const double gy = (inverse.xy * ux + inverse.yy * uy) / length2;
+    double sx = p.p0.x, sy = p.p0.y;
+    cairo_matrix_transform_point(&ctm, &sx, &sy);
+    if (!(std::fabs(sx) < 1e7 && std::fabs(sy) < 1e7)) return false;
+    if (!(std::fabs(gy) < 1e-9 * std::fabs(gx))) return false; // not upright
+    const Rect area = paintedExtents(cr, ctm);
+    if (area.isNull) return false;
+    const double first = std::floor(area.x);
+    const int columns = int(std::ceil(area.right()) - first);
+    if (!(columns >= 1 && columns <= kMostTexels)) return false;
+    // Texel k is the device column first + k, at position g . (its centre - start).
+    const double from = gx * (first - sx), to = gx * (first + columns - sx);
+    cairo_pattern_t* pat = gradientRow(p, alpha, from, to, columns);
+    // User space to the row: to the device, then column `first` to texel 0; every device
+    // row repeats the one row. A whole-pixel move is no transform to pixman, which then
+    // copies the row as it is.
+    cairo_matrix_t toRow, m;
+    cairo_matrix_init_translate(&toRow, -first, 0);
+    cairo_matrix_multiply(&m, &ctm, &toRow);
     cairo_pattern_set_matrix(pat, &m);
     cairo_pattern_set_extend(pat, CAIRO_EXTEND_REPEAT);
-    cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
     cairo_set_source(cr, pat);
     cairo_pattern_destroy(pat);
     return true;
