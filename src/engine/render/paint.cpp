@@ -222,23 +222,29 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
 // The device pixels a fill or stroke of the current path may paint, as far as the clip lets
 // it: the path's extents, a stroke's width out from them, within the clip's.
 Rect paintedExtents(cairo_t* cr, const cairo_matrix_t& ctm) {
-    double left = 0, top = 0, right = 0, bottom = 0;
-    cairo_path_extents(cr, &left, &top, &right, &bottom);
-    Rect path = Rect::null();
-    for (double x : {left, right})
-        for (double y : {top, bottom}) {
-            double dx = x, dy = y;
-            cairo_matrix_transform_point(&ctm, &dx, &dy);
-            path.include(Point{dx, dy});
-        }
+    double corners[4][2];
+    cairo_path_extents(cr, &corners[0][0], &corners[0][1], &corners[3][0], &corners[3][1]);
+    corners[1][0] = corners[3][0];
+    corners[1][1] = corners[0][1];
+    corners[2][0] = corners[0][0];
+    corners[2][1] = corners[3][1];
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (double* corner : corners) {
+        cairo_matrix_transform_point(&ctm, &corner[0], &corner[1]);
+        left = std::min(left, corner[0]);
+        right = std::max(right, corner[0]);
+        top = std::min(top, corner[1]);
+        bottom = std::max(bottom, corner[1]);
+    }
     const double reach = cairo_get_line_width(cr) *
                              std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy)) +
                          2;
+    double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_identity_matrix(cr);
-    cairo_clip_extents(cr, &left, &top, &right, &bottom);
+    cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
     cairo_set_matrix(cr, &ctm);
-    const double x0 = std::max(left, path.x - reach), x1 = std::min(right, path.right() + reach);
-    const double y0 = std::max(top, path.y - reach), y1 = std::min(bottom, path.bottom() + reach);
+    const double x0 = std::max(clipLeft, left - reach), x1 = std::min(clipRight, right + reach);
+    const double y0 = std::max(clipTop, top - reach), y1 = std::min(clipBottom, bottom + reach);
     if (!(x1 > x0 && y1 > y0)) return Rect::null();
     return Rect{x0, y0, x1 - x0, y1 - y0};
 }
