@@ -297,6 +297,14 @@ TEST_F(RenderTest, GradientsRunFromTheirFirstStopToTheirLast) {
     EXPECT_GT(pixel(r, 40, 48).r, pixel(r, 33, 48).r); // lighter outwards
 }
 
+// The stops of a paint, on a cairo gradient drawn to compare with.
+void addStops(cairo_pattern_t* g, const std::vector<eng::GradientStop>& stops) {
+    for (const eng::GradientStop& stop : stops)
+        cairo_pattern_add_color_stop_rgba(g, stop.offset, (stop.rgb >> 16 & 255) / 255.0,
+                                          (stop.rgb >> 8 & 255) / 255.0, (stop.rgb & 255) / 255.0,
+                                          stop.alpha);
+}
+
 TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
     // Radial gradients are drawn from a cached texture; they must land where cairo's own
     // radial gradient would, at every scale and past their radius. A faint one spread wide is
@@ -341,27 +349,13 @@ TEST(RadialGradient, MatchesTheExactGradientUnderATransform) {
         cairo_translate(cr, 64 - 45 * c.scale, 64 - 55 * c.scale);
         cairo_scale(cr, c.scale, c.scale);
         cairo_pattern_t* g = cairo_pattern_create_radial(45, 55, 0, 45, 55, c.radius);
-        for (const eng::GradientStop& stop : c.stops)
-            cairo_pattern_add_color_stop_rgba(g, stop.offset, (stop.rgb >> 16 & 255) / 255.0,
-                                              (stop.rgb >> 8 & 255) / 255.0,
-                                              (stop.rgb & 255) / 255.0, stop.alpha);
+        addStops(g, c.stops);
         cairo_rectangle(cr, 0, 0, 100, 100);
         cairo_set_source(cr, g);
         cairo_fill(cr);
         cairo_pattern_destroy(g);
         cairo_destroy(cr);
-        cairo_surface_flush(ref);
-
-        int worst = 0;
-        const unsigned char* data = cairo_image_surface_get_data(ref);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                uint32_t q = reinterpret_cast<const uint32_t*>(
-                    data + size_t(y) * cairo_image_surface_get_stride(ref))[x];
-                Rgb a = pixel(r, x, y);
-                worst = std::max({worst, std::abs(a.r - int(q >> 16 & 255)),
-                                  std::abs(a.g - int(q >> 8 & 255)), std::abs(a.b - int(q & 255))});
-            }
+        const int worst = worstDifference(r, ref);
         cairo_surface_destroy(ref);
         EXPECT_LE(worst, c.tolerance);
     }
@@ -420,10 +414,7 @@ TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
         cairo_rotate(cr, c.degrees * M_PI / 180);
         cairo_scale(cr, c.scaleX, c.scaleY);
         cairo_pattern_t* g = cairo_pattern_create_linear(-20, 5, 20, 5);
-        for (const eng::GradientStop& stop : gradient.stops)
-            cairo_pattern_add_color_stop_rgba(g, stop.offset, (stop.rgb >> 16 & 255) / 255.0,
-                                              (stop.rgb >> 8 & 255) / 255.0,
-                                              (stop.rgb & 255) / 255.0, stop.alpha);
+        addStops(g, gradient.stops);
         cairo_rectangle(cr, -half, -half, 2 * half, 2 * half);
         cairo_set_source(cr, g);
         if (c.stroke > 0) {
@@ -435,18 +426,7 @@ TEST(LinearGradient, MatchesTheExactGradientUnderATransform) {
         }
         cairo_pattern_destroy(g);
         cairo_destroy(cr);
-        cairo_surface_flush(ref);
-
-        int worst = 0;
-        const unsigned char* data = cairo_image_surface_get_data(ref);
-        for (int y = 0; y < 128; ++y)
-            for (int x = 0; x < 128; ++x) {
-                uint32_t q = reinterpret_cast<const uint32_t*>(
-                    data + size_t(y) * cairo_image_surface_get_stride(ref))[x];
-                Rgb a = pixel(r, x, y);
-                worst = std::max({worst, std::abs(a.r - int(q >> 16 & 255)),
-                                  std::abs(a.g - int(q >> 8 & 255)), std::abs(a.b - int(q & 255))});
-            }
+        const int worst = worstDifference(r, ref);
         cairo_surface_destroy(ref);
         EXPECT_LE(worst, 1);
     }

@@ -4,6 +4,8 @@
 
 #include "engine/render/render.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -45,5 +47,19 @@ inline int worstDifference(const eng::Renderer& a, const eng::Renderer& b, bool 
         for (int x = 0; x < a.width(); ++x)
             worst =
                 std::max(worst, channelDifference(pixelRow(a, y)[x], pixelRow(b, y)[x], alphaToo));
+    return worst;
+}
+
+// Against a cairo ARGB32 surface of the renderer's size (a picture cairo drew itself).
+inline int worstDifference(const eng::Renderer& a, cairo_surface_t* b, bool alphaToo = false) {
+    cairo_surface_flush(b);
+    const unsigned char* data = cairo_image_surface_get_data(b);
+    const size_t stride = size_t(cairo_image_surface_get_stride(b));
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+        for (int x = 0; x < a.width(); ++x)
+            worst = std::max(worst, channelDifference(pixelRow(a, y)[x], row[x], alphaToo));
+    }
     return worst;
 }
