@@ -163,6 +163,10 @@ class RadialTextures {
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         auto* texels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tex));
         const int stride = cairo_image_surface_get_stride(tex) / 4;
+        if (!along || !texels) { // out of memory: a surface in error, which draws nothing
+            cairo_surface_destroy(line);
+            return Entry{Texture(tex, cairo_surface_destroy), false, 0, 0};
+        }
         for (int y = 0; y < n; ++y) {
             const double dy = y + 0.5 - c;
             for (int x = 0; x < n; ++x) {
