@@ -47,6 +47,29 @@ void addStops(cairo_pattern_t* pat, const Paint& p, double alpha) {
         stop(s.offset, s.rgb, s.alpha);
 }
 
+// One row of `texels` of the colours of `p` as a linear gradient from row position `start` (its
+// first stop) to `end` (its last), padded beyond them: texel k holds the colour at k + 0.5.
+cairo_surface_t* gradientRow(const Paint& p, double alpha, int texels, double start, double end) {
+    cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, texels, 1);
+    cairo_t* cr = cairo_create(row);
+    cairo_pattern_t* pat = cairo_pattern_create_linear(start, 0, end, 0);
+    addStops(pat, p, alpha);
+    cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr, pat);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_pattern_destroy(pat);
+    cairo_destroy(cr);
+    cairo_surface_flush(row);
+    return row;
+}
+
+// How far `m` stretches a unit at most, along either axis.
+double largestScale(const cairo_matrix_t& m) {
+    const Matrix own = fromCairo(m);
+    return std::max(scaleX(own), scaleY(own));
+}
+
 // Radial gradients, drawn directly, cost pixman a quadratic solve per pixel (a full-screen
 // one takes several times longer than the rest of a frame). They are smooth, so each is
 // rendered once into a small square image (the texture of `n` texels across spans a little
@@ -147,18 +170,8 @@ class RadialTextures {
         constexpr int kSamples = 2;
         const double c = n / 2.0, radius = c * (n - 4.0) / n;
         const int samples = int(std::ceil(c * std::sqrt(2.0) * kSamples)) + 2;
-        cairo_surface_t* line = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, samples, 1);
-        cairo_t* cr = cairo_create(line);
         // Sample k (its centre at k + 0.5) is the colour at distance k / kSamples.
-        cairo_pattern_t* pat = cairo_pattern_create_linear(0.5, 0, 0.5 + radius * kSamples, 0);
-        addStops(pat, p, alpha);
-        cairo_pattern_set_extend(pat, CAIRO_EXTEND_PAD);
-        cairo_set_source(cr, pat);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_pattern_destroy(pat);
-        cairo_destroy(cr);
-        cairo_surface_flush(line);
+        cairo_surface_t* line = gradientRow(p, alpha, samples, 0.5, 0.5 + radius * kSamples);
         const auto* along = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(line));
         cairo_surface_t* tex = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, n, n);
         auto* texels = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(tex));
@@ -200,8 +213,7 @@ void setRadialFromTexture(cairo_t* cr, const Paint& p, double alpha) {
     double r = p.p1.x;
     cairo_matrix_t ctm;
     cairo_get_matrix(cr, &ctm);
-    double deviceDiameter =
-        2 * r * std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy));
+    double deviceDiameter = 2 * r * largestScale(ctm);
     // Two texels a device pixel where that stays small, so that the centre keeps its first
     // stop; big ones are smooth enough at 256 texels across.
     int n = 32;
@@ -240,9 +252,7 @@ Rect paintedExtents(cairo_t* cr, const cairo_matrix_t& ctm) {
         top = std::min(top, corner[1]);
         bottom = std::max(bottom, corner[1]);
     }
-    const double reach = cairo_get_line_width(cr) *
-                             std::max(std::hypot(ctm.xx, ctm.yx), std::hypot(ctm.xy, ctm.yy)) +
-                         2;
+    const double reach = cairo_get_line_width(cr) * largestScale(ctm) + 2;
     double clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0;
     cairo_identity_matrix(cr);
     cairo_clip_extents(cr, &clipLeft, &clipTop, &clipRight, &clipBottom);
@@ -251,30 +261,6 @@ Rect paintedExtents(cairo_t* cr, const cairo_matrix_t& ctm) {
     const double y0 = std::max(clipTop, top - reach), y1 = std::min(clipBottom, bottom + reach);
     if (!(x1 > x0 && y1 > y0)) return Rect::null();
     return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
-// The colours of `p` from position `from` to `to` along it (0 its first stop, 1 its last), as
-// one row of `texels`: texel k holds the colour at from + (k + 0.5) * (to - from) / texels, the
-// gradient's ends padding beyond them. A surface pattern of it, nearest texel, for the caller
-// to place.
-cairo_pattern_t* gradientRow(const Paint& p, double alpha, double from, double to, int texels) {
-    cairo_surface_t* row = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, texels, 1);
-    cairo_t* rc = cairo_create(row);
-    // Row positions of the gradient's 0 and 1.
-    const double span = texels / (to - from);
-    cairo_pattern_t* gradient = cairo_pattern_create_linear(-from * span, 0, (1 - from) * span, 0);
-    addStops(gradient, p, alpha);
-    cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
-    cairo_set_source(rc, gradient);
-    cairo_set_operator(rc, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(rc);
-    cairo_pattern_destroy(gradient);
-    cairo_destroy(rc);
-    cairo_surface_flush(row);
-    cairo_pattern_t* pat = cairo_pattern_create_for_surface(row);
-    cairo_surface_destroy(row); // the pattern holds it
-    cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
-    return pat;
 }
 
 // A linear gradient upright on screen (its colour changes from column to column of the device
@@ -304,9 +290,12 @@ bool setLinearFromRow(cairo_t* cr, const Paint& p, double alpha) {
     const double first = std::floor(area.x);
     const int columns = int(std::ceil(area.right()) - first);
     if (!(columns >= 1 && columns <= kMostTexels)) return false;
-    // Texel k is the device column first + k, at position g . (its centre - start).
-    const double from = gx * (first - sx), to = gx * (first + columns - sx);
-    cairo_pattern_t* pat = gradientRow(p, alpha, from, to, columns);
+    // Texel k is the device column first + k: the gradient runs from the start's column to
+    // a whole gradient (1 / gx columns) past it.
+    cairo_surface_t* row = gradientRow(p, alpha, columns, sx - first, sx - first + 1 / gx);
+    cairo_pattern_t* pat = cairo_pattern_create_for_surface(row);
+    cairo_surface_destroy(row); // the pattern holds it
+    cairo_pattern_set_filter(pat, CAIRO_FILTER_NEAREST);
     // User space to the row: to the device, then column `first` to texel 0; every device
     // row repeats the one row. A whole-pixel move is no transform to pixman, which then
     // copies the row as it is.

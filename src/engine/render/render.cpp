@@ -175,10 +175,6 @@ void drawUncovered(cairo_t* cr, const std::vector<DisplayList::Item>& items, siz
     }
 }
 
-} // namespace
-
-namespace {
-
 // A redrawn rectangle this large is drawn in bands on several threads.
 constexpr int kBandRows = 48;            // rows of a band, at least
 constexpr double kBandedShare = 1.0 / 8; // of the screen's pixels

@@ -90,28 +90,27 @@ bool ShapeCache::draw(cairo_t* cr, const Shape& shape, double alpha, const Key& 
     }
     Entry& e = it->second;
     e.kept = frame_;
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, e.image, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    paintImage(cr, e.image, e);
     return true;
 }
 
 bool ShapeCache::drawKept(cairo_t* cr, const Key& key) const {
     auto it = entries_.find(key);
     if (it == entries_.end()) return false;
-    const Entry& e = it->second;
-    cairo_surface_t* own = surfaceOver(e.image);
+    cairo_surface_t* own = surfaceOver(it->second.image);
+    paintImage(cr, own, it->second);
+    cairo_surface_destroy(own);
+    return true;
+}
+
+void ShapeCache::paintImage(cairo_t* cr, cairo_surface_t* image, const Entry& e) {
     cairo_matrix_t m;
     cairo_get_matrix(cr, &m);
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, own, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
+    cairo_set_source_surface(cr, image, std::floor(m.x0) + e.dx, std::floor(m.y0) + e.dy);
     cairo_paint(cr);
-    cairo_restore(cr); // lets go of the surface before it is destroyed
-    cairo_surface_destroy(own);
-    return true;
+    cairo_restore(cr); // lets go of the surface
 }
 
 bool ShapeCache::drawMoved(cairo_t* cr, const Key& key, const Matrix& made, const Matrix& now) {

@@ -81,6 +81,9 @@ class ShapeCache {
         bool layered = false;
     };
     using Entries = std::map<Key, Entry>;
+    // Paints `image` (the entry's own, or a surface over its pixels) where the entry's shape
+    // lies under the current transform, at whole pixels.
+    static void paintImage(cairo_t* cr, cairo_surface_t* image, const Entry& e);
     Entries::iterator make(const Key& key, const Shape& shape, double alpha,
                            const cairo_matrix_t& m, uint64_t spareFrom);
     // Releases images last kept before draw `spareFrom`, the least lately used first, until
